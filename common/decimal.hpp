@@ -1,0 +1,33 @@
+// Decimal reading and writing, and two's-complement int64 arithmetic.
+//
+// Coordinates in backbone files are plain signed integers. A field that is not a
+// clean number reads as 0 and an out-of-range one saturates, silently: the tools
+// must never stop on a stray column title or an odd value.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace spine {
+
+// Optional '+' or '-', then one or more ASCII digits, nothing else; otherwise 0.
+// Values beyond the int64 range give the nearest bound.
+std::int64_t parseDecimal(std::string_view s) noexcept;
+
+// Writes v in plain decimal ("-" for negatives, no '+', no leading zeros) into
+// buf, which must hold at least kMaxDecimalLen bytes; returns the length.
+inline constexpr int kMaxDecimalLen = 20;
+int formatDecimal(std::int64_t v, char* buf) noexcept;
+
+// Wrapping arithmetic: the result is the two's-complement value modulo 2^64.
+constexpr std::int64_t wrapAdd(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+constexpr std::int64_t wrapSub(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+constexpr std::int64_t wrapNeg(std::int64_t a) noexcept {
+    return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(a));
+}
+
+}  // namespace spine

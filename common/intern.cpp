@@ -1,0 +1,80 @@
+#include "intern.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace spine {
+
+std::uint64_t TextInterner::hash(std::string_view s) noexcept {
+    // 8 bytes at a time, multiply-xorshift mixing: keys are short numbers and
+    // block names, so speed matters more than strength.
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ (s.size() * 0xff51afd7ed558ccdull);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    if (n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    }
+    h ^= h >> 32;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+    return h;
+}
+
+void TextInterner::reserve(std::size_t textBytes, std::size_t texts) {
+    arena_.reserve(textBytes);
+    offs_.reserve(texts + 1);
+}
+
+void TextInterner::grow() {
+    std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::vector<std::uint32_t>().swap(slots_);
+    slots_.assign(cap, 0);
+    mask_ = cap - 1;
+    for (std::uint32_t id = 0; id < size(); ++id) {
+        std::size_t i = hash(text(id)) & mask_;
+        while (slots_[i]) i = (i + 1) & mask_;
+        slots_[i] = id + 1;
+    }
+}
+
+std::uint32_t TextInterner::find(std::string_view s) const noexcept {
+    if (slots_.empty()) return kNone;
+    std::size_t i = hash(s) & mask_;
+    while (std::uint32_t v = slots_[i]) {
+        if (text(v - 1) == s) return v - 1;
+        i = (i + 1) & mask_;
+    }
+    return kNone;
+}
+
+std::uint32_t TextInterner::intern(std::string_view s) {
+    if ((std::size_t{size()} + 1) * 4 > slots_.size() * 3) grow();  // load at most 3/4
+    std::size_t i = hash(s) & mask_;
+    while (std::uint32_t v = slots_[i]) {
+        if (text(v - 1) == s) return v - 1;
+        i = (i + 1) & mask_;
+    }
+    if (size() >= kNone - 1) throw std::length_error("too many distinct texts");
+    std::uint32_t id = size();
+    arena_.insert(arena_.end(), s.begin(), s.end());
+    offs_.push_back(arena_.size());
+    slots_[i] = id + 1;
+    return id;
+}
+
+void TextInterner::dropIndex() {
+    std::vector<std::uint32_t>().swap(slots_);
+    mask_ = 0;
+}
+
+}  // namespace spine

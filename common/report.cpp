@@ -1,0 +1,51 @@
+#include "report.hpp"
+
+#include <cstring>
+
+namespace spine {
+
+namespace {
+void putReason(Output& err, int errnum) {
+    const char* reason = std::strerror(errnum);
+    err.put(std::string_view(reason));
+    err.put('\n');
+    err.flush();
+}
+}  // namespace
+
+void reportReadError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": error reading ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
+void reportWriteError(Output& err, std::string_view prog, int errnum) {
+    err.put(prog);
+    err.put(": error writing output: ");
+    putReason(err, errnum);
+}
+
+void reportTooFewFields(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
+                        std::size_t expected, std::size_t found) {
+    err.put(prog);
+    err.put(": ");
+    err.put(path);
+    err.put(": line ");
+    err.putInt(static_cast<std::int64_t>(line));
+    err.put(": expected at least ");
+    err.putInt(static_cast<std::int64_t>(expected));
+    err.put(" tab-separated fields, found ");
+    err.putInt(static_cast<std::int64_t>(found));
+    err.put('\n');
+    err.flush();
+}
+
+int finishOutput(Output& out, Output& err, std::string_view prog) {
+    if (out.flush()) return 0;
+    reportWriteError(err, prog, out.error());
+    return 1;
+}
+
+}  // namespace spine
