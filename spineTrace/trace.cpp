@@ -1,0 +1,344 @@
+// The three passes of spineTrace over a HomBlk file.
+//
+// Rows are keyed by the text of column 0 (a row's genome-1 start). Each distinct
+// key is interned once in the first pass; the per-key tables (`hom`, `block`,
+// `new1Block`, `new2Block`) are arrays indexed by the key's id, and the per-block
+// tables (`homBlkLen`, `lineStart`, `newBlock1Rank`, `newBlock2Rank`, `ortho`)
+// arrays indexed by the block name's id. The first pass also records each row's
+// key id by line ordinal, so the later passes find a row's entry without hashing
+// again; they check that column 0 still holds the same text, which catches a
+// file that changed between the passes.
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "decimal.hpp"
+#include "intern.hpp"
+#include "lines.hpp"
+#include "report.hpp"
+#include "text.hpp"
+#include "trace.hpp"
+
+namespace spine::trace {
+
+namespace {
+
+constexpr std::string_view kProg = "spineTrace";
+constexpr std::string_view kRank2Prefix = "2_HomBlock_";
+constexpr std::size_t kFields = 6;
+constexpr std::uint32_t kNone = TextInterner::kNone;
+
+// Where each pass reads the file from: the file by its name, opened afresh, or
+// (for a pipe, which cannot be read twice) the copy taken by the first pass.
+struct Source {
+    const char* path = nullptr;      // opened by name when set
+    int firstFd = -1;                // the first opening, used by the first pass
+    std::string_view memory;         // otherwise read from here
+    std::string copy;                // owns memory for a pipe
+    std::size_t sizeHint = 0;        // bytes, for reservations
+};
+
+enum class Stop { Done, Failed };
+
+class Tracer {
+public:
+    Tracer(Source& src, std::string_view path, Output& out, Output& err)
+        : src_(src), path_(path), out_(out), err_(err) {}
+
+    int run() {
+        if (firstPass() == Stop::Failed) return 1;
+        rank();
+        if (secondPass() == Stop::Failed) return 1;
+        select();
+        if (thirdPass() == Stop::Failed) return 1;
+        return finishOutput(out_, err_, kProg);
+    }
+
+private:
+    // Opens the input for a pass; on failure prints the open message.
+    std::unique_ptr<LineReader> open() {
+        if (!src_.path) return std::make_unique<LineReader>(src_.memory);
+        int fd = src_.firstFd >= 0 ? src_.firstFd : openInput(src_.path);
+        src_.firstFd = -1;
+        if (fd < 0) {
+            openFailed();
+            return nullptr;
+        }
+        return std::make_unique<LineReader>(fd);
+    }
+
+    void openFailed() {
+        out_.put("Error happened in opening ");
+        out_.put(path_);
+        out_.put("!\n");
+        out_.put(kUsage);
+        finishOutput(out_, err_, kProg);
+    }
+
+    Stop readFailed(const LineReader& in) {
+        out_.flush();
+        reportReadError(err_, kProg, path_, in.error());
+        return Stop::Failed;
+    }
+
+    Stop changed() {
+        out_.flush();
+        err_.put(kProg);
+        err_.put(": ");
+        err_.put(path_);
+        err_.put(" changed while it was being read\n");
+        err_.flush();
+        return Stop::Failed;
+    }
+
+    std::int64_t ordinalOf(std::string_view col5) {
+        return parseDecimal(removeAll(col5, kRank2Prefix, scratch_));
+    }
+
+    // Pass 1: group forward rows into collinear blocks.
+    Stop firstPass() {
+        auto in = open();
+        if (!in) return Stop::Failed;
+        // Reserve address space by the file size (a row takes at least 12 bytes);
+        // pages are only used as rows arrive, and nothing is copied while growing.
+        std::size_t maxRows = src_.sizeHint / 12 + 16;
+        keys_.reserve(src_.sizeHint, maxRows);
+        rowKey_.reserve(maxRows);
+        hom_.reserve(maxRows);
+        block_.reserve(maxRows);
+
+        int flagNewBlock = 1, flagContBlock = 0;
+        std::uint32_t blockName = kNone;
+        std::int64_t homBlk_1 = 0;
+        std::string_view line, f[kFields];
+        LineReader::Status st;
+        while ((st = in->next(line)) == LineReader::Status::Line) {
+            ++lineCount_;
+            std::size_t nf = splitTabs(line, f, kFields);
+            if (nf < kFields) {
+                reportTooFewFields(err_, kProg, path_, in->lineNumber(), kFields, nf);
+                return Stop::Failed;
+            }
+            std::uint32_t key = keys_.intern(f[0]);
+            if (key == hom_.size()) {
+                hom_.push_back(0);
+                block_.push_back(kNone);
+            }
+            rowKey_.push_back(key);
+
+            if (containsChar(f[3], '-')) {  // reverse row: labelled RC, breaks any run
+                hom_[key] = 1;
+                flagNewBlock = 0;
+                continue;
+            }
+            const std::int64_t homBlk2Rank = ordinalOf(f[5]);
+            const std::int64_t rowLen = wrapAdd(wrapSub(parseDecimal(f[1]), parseDecimal(f[0])), 1);
+            bool start;
+            if (flagNewBlock == 0) {
+                flagNewBlock = flagContBlock = 1;
+                start = true;
+            } else if (flagContBlock == 0) {
+                flagContBlock = 1;
+                start = true;
+            } else {
+                start = wrapSub(homBlk2Rank, homBlk_1) != 1;
+            }
+            homBlk_1 = homBlk2Rank;
+            if (start) {
+                blockName = names_.intern(f[5]);
+                if (blockName == homBlkLen_.size()) {
+                    homBlkLen_.push_back(0);
+                    lineStart_.push_back(0);
+                }
+                homBlkLen_[blockName] = rowLen;
+                lineStart_[blockName] = lineCount_;
+            } else {
+                homBlkLen_[blockName] = wrapAdd(homBlkLen_[blockName], rowLen);
+            }
+            block_[key] = blockName;
+        }
+        if (st == LineReader::Status::Error) return readFailed(*in);
+        lineAll_ = lineCount_;
+        // Later passes reach rows by ordinal; the lookup tables can go.
+        keys_.dropIndex();
+        names_.dropIndex();
+        return Stop::Done;
+    }
+
+    // Rank collinear blocks by total length, longest first; equal totals by the
+    // line of their first row, earliest first, so a run is reproducible.
+    void rank() {
+        const std::uint32_t n = names_.size();
+        blockLenSort_.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) blockLenSort_[i] = i;
+        std::sort(blockLenSort_.begin(), blockLenSort_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (homBlkLen_[a] != homBlkLen_[b]) return homBlkLen_[a] > homBlkLen_[b];
+            return lineStart_[a] < lineStart_[b];
+        });
+        if (n > 0) {
+            origin1_ = lineStart_[blockLenSort_[0]];
+            longestBlk2St_ = ordinalOf(names_.text(blockLenSort_[0]));
+        }
+        std::vector<std::int64_t>().swap(homBlkLen_);
+        std::vector<std::int64_t>().swap(lineStart_);
+    }
+
+    // Circular number of position x when the circle of `all` positions starts at
+    // `origin`: origin gets 1, positions below it continue after the end.
+    static std::int64_t circular(std::int64_t x, std::int64_t origin, std::int64_t all) {
+        std::int64_t back = wrapSub(origin, 1);
+        return x < origin ? wrapAdd(wrapSub(all, back), x) : wrapSub(x, back);
+    }
+
+    // Reads the file again, checks that every row is the one the first pass saw
+    // at the same ordinal (same column 0, still six fields, same row count), and
+    // hands each to onRow with its ordinal and key id.
+    template <class Fn>
+    Stop replay(Fn&& onRow) {
+        auto in = open();
+        if (!in) return Stop::Failed;
+        std::string_view line, f[kFields];
+        LineReader::Status st;
+        std::size_t row = 0;
+        while ((st = in->next(line)) == LineReader::Status::Line) {
+            if (row == rowKey_.size()) return changed();
+            std::size_t nf = splitTabs(line, f, kFields);
+            const std::uint32_t key = rowKey_[row];
+            if (nf < kFields || f[0] != keys_.text(key)) return changed();
+            ++row;
+            onRow(static_cast<std::int64_t>(row), key, line, f);
+            if (out_.failed()) break;
+        }
+        if (st == LineReader::Status::Error) return readFailed(*in);
+        if (!out_.failed() && row != rowKey_.size()) return changed();
+        return Stop::Done;
+    }
+
+    // Pass 2: circular numbers of every row and of every block's last row.
+    Stop secondPass() {
+        new1Block_.assign(hom_.size(), 0);
+        new2Block_.assign(hom_.size(), 0);
+        newBlock1Rank_.assign(names_.size(), 0);
+        newBlock2Rank_.assign(names_.size(), 0);
+        std::vector<std::uint8_t> named(names_.size());
+        for (std::uint32_t b = 0; b < names_.size(); ++b) named[b] = !names_.text(b).empty();
+        return replay([&](std::int64_t lineCount, std::uint32_t key, std::string_view, const std::string_view* f) {
+            const std::int64_t c1 = circular(lineCount, origin1_, lineAll_);
+            const std::int64_t c2 = circular(ordinalOf(f[5]), longestBlk2St_, lineAll_);
+            new1Block_[key] = c1;
+            new2Block_[key] = c2;
+            const std::uint32_t b = block_[key];
+            if (b != kNone && named[b]) {
+                newBlock1Rank_[b] = c1;
+                newBlock2Rank_[b] = c2;
+            }
+        });
+    }
+
+    void select() {
+        const std::size_t n = blockLenSort_.size();
+        std::vector<std::int64_t> end1(n), end2(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            end1[r] = newBlock1Rank_[blockLenSort_[r]];
+            end2[r] = newBlock2Rank_[blockLenSort_[r]];
+        }
+        std::vector<std::int64_t>().swap(newBlock1Rank_);
+        std::vector<std::int64_t>().swap(newBlock2Rank_);
+        std::vector<std::uint8_t> byRank = selectBackbone(end1, end2);
+        ortho_.assign(names_.size(), 0);
+        for (std::size_t r = 0; r < n; ++r) ortho_[blockLenSort_[r]] = byRank[r];
+    }
+
+    // Pass 3: the listing.
+    Stop thirdPass() {
+        return replay([&](std::int64_t, std::uint32_t key, std::string_view line, const std::string_view*) {
+            out_.put(line);
+            out_.put('\t');
+            out_.putInt(new1Block_[key]);
+            out_.put('\t');
+            out_.putInt(new2Block_[key]);
+            out_.put('\t');
+            const std::uint32_t b = block_[key];
+            if (hom_[key]) {
+                out_.put("RC");
+            } else if (b == kNone || !ortho_[b]) {
+                out_.put("HOM");
+            } else {
+                out_.put(names_.text(b));
+            }
+            out_.put('\n');
+        });
+    }
+
+    Source& src_;
+    std::string_view path_;
+    Output& out_;
+    Output& err_;
+    std::string scratch_;
+
+    TextInterner keys_;                       // column-0 texts
+    std::vector<std::uint8_t> hom_;           // key -> reverse row ("RC")
+    std::vector<std::uint32_t> block_;        // key -> block name id, kNone for none
+    std::vector<std::int64_t> new1Block_, new2Block_;  // key -> circular numbers
+    std::vector<std::uint32_t> rowKey_;       // row ordinal - 1 -> key
+
+    TextInterner names_;                      // block names (column-5 texts)
+    std::vector<std::int64_t> homBlkLen_;     // name -> total length
+    std::vector<std::int64_t> lineStart_;     // name -> ordinal of first row
+    std::vector<std::int64_t> newBlock1Rank_, newBlock2Rank_;  // name -> circular ends
+    std::vector<std::uint8_t> ortho_;         // name -> in the backbone
+    std::vector<std::uint32_t> blockLenSort_; // rank - 1 -> name
+
+    std::int64_t lineCount_ = 0, lineAll_ = 0;
+    std::int64_t origin1_ = 0, longestBlk2St_ = 0;
+};
+
+}  // namespace
+
+int runOnBytes(std::string_view data, std::string_view path, Output& out, Output& err) {
+    Source src;
+    src.memory = data;
+    src.sizeHint = data.size();
+    return Tracer(src, path, out, err).run();
+}
+
+int run(std::span<const char* const> args, Output& out, Output& err) {
+    if (args.empty()) {
+        out.put(kUsage);
+        finishOutput(out, err, kProg);
+        return 1;
+    }
+    const char* path = args[0];
+    Source src;
+    bool regular = false;
+    int fd = openInput(path, &regular);
+    if (fd < 0) {
+        out.put("Error happened in opening ");
+        out.put(std::string_view(path));
+        out.put("!\n");
+        out.put(kUsage);
+        finishOutput(out, err, kProg);
+        return 1;
+    }
+    if (regular) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0) src.sizeHint = static_cast<std::size_t>(st.st_size);
+        src.firstFd = fd;  // the later passes open the file again by its name
+        src.path = path;
+    } else {
+        // A pipe or terminal can be read only once: keep a copy for all passes.
+        int e = readAll(fd, src.copy);
+        ::close(fd);
+        if (e) {
+            reportReadError(err, kProg, path, e);
+            return 1;
+        }
+        src.memory = src.copy;
+        src.sizeHint = src.copy.size();
+    }
+    return Tracer(src, path, out, err).run();
+}
+
+}  // namespace spine::trace

@@ -1,0 +1,301 @@
+// spineTrace against a literal, map-based model of its rules, on the worked
+// example and on many random files, and the fast backbone selection against the
+// plain quadratic scan it replaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "decimal.hpp"
+#include "lines.hpp"
+#include "output.hpp"
+#include "text.hpp"
+#include "trace.hpp"
+
+using namespace spine;
+
+namespace {
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// The selection as a plain scan over all smaller ranks for every candidate, with
+// no bound on the distance of a neighbour.
+std::vector<std::uint8_t> scanSelect(const std::vector<std::int64_t>& end1, const std::vector<std::int64_t>& end2) {
+    const std::size_t n = end1.size();
+    std::vector<std::uint8_t> ortho(n, 0);
+    for (std::size_t r = 0; r < n && r < 2; ++r) ortho[r] = 1;
+    std::size_t upBlock1Rank = 0, downBlock1Rank = 0;
+    auto e2 = [&](std::size_t rank) { return rank == 0 ? std::int64_t{0} : end2[rank - 1]; };
+    for (std::size_t i = 3; i <= n; ++i) {
+        bool haveUp = false, haveDown = false;
+        std::int64_t up1Diff = 0, down1Diff = 0;
+        for (std::size_t k = 1; k < i; ++k) {
+            if (ortho[k - 1] != 1) continue;
+            std::int64_t d = wrapSub(end1[k - 1], end1[i - 1]);
+            if (d > 0 && (!haveDown || d < down1Diff)) {
+                down1Diff = d;
+                downBlock1Rank = k;
+                haveDown = true;
+            } else if (d < 0 && (!haveUp || d > up1Diff)) {
+                up1Diff = d;
+                upBlock1Rank = k;
+                haveUp = true;
+            }
+        }
+        std::int64_t c = end2[i - 1];
+        bool take = wrapSub(c, e2(upBlock1Rank)) > 0;
+        if (haveDown) take = take && wrapSub(c, e2(downBlock1Rank)) < 0;
+        ortho[i - 1] = take;
+    }
+    return ortho;
+}
+
+// spineTrace's rules written out with string-keyed maps, row by row.
+std::string modelTrace(const std::string& file) {
+    std::vector<std::string> lines;
+    {
+        LineReader in{std::string_view(file)};
+        std::string_view l;
+        while (in.next(l) == LineReader::Status::Line) lines.emplace_back(l);
+    }
+    std::string scratch;
+    auto rankOf = [&](std::string_view col5) { return parseDecimal(removeAll(col5, "2_HomBlock_", scratch)); };
+    auto fields = [](const std::string& l) {
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t t = l.find('\t', from);
+            f.push_back(l.substr(from, t - from));
+            if (t == std::string::npos) break;
+            from = t + 1;
+        }
+        return f;
+    };
+    std::unordered_map<std::string, std::string> hom, block;
+    std::unordered_map<std::string, std::int64_t> homBlkLen, lineStart;
+    int flagNewBlock = 1, flagContBlock = 0;
+    std::string blockName;
+    std::int64_t homBlk_1 = 0, lineCount = 0;
+    for (const auto& l : lines) {
+        ++lineCount;
+        auto f = fields(l);
+        std::int64_t homBlk2Rank = rankOf(f[5]);
+        std::int64_t len = wrapAdd(wrapSub(parseDecimal(f[1]), parseDecimal(f[0])), 1);
+        if (f[3].find('-') != std::string::npos) {
+            hom[f[0]] = "RC";
+            flagNewBlock = 0;
+            continue;
+        }
+        bool start;
+        if (flagNewBlock == 0) { flagNewBlock = flagContBlock = 1; start = true; }
+        else if (flagContBlock == 0) { flagContBlock = 1; start = true; }
+        else start = wrapSub(homBlk2Rank, homBlk_1) != 1;
+        if (start) {
+            block[f[0]] = blockName = f[5];
+            homBlk_1 = homBlk2Rank;
+            homBlkLen[f[5]] = len;
+            lineStart[f[5]] = lineCount;
+        } else {
+            block[f[0]] = blockName;
+            homBlk_1 = homBlk2Rank;
+            homBlkLen[blockName] = wrapAdd(homBlkLen[blockName], len);
+        }
+    }
+    const std::int64_t lineAll = lineCount;
+    std::vector<std::pair<std::string, std::int64_t>> p(homBlkLen.begin(), homBlkLen.end());
+    std::sort(p.begin(), p.end(), [&](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : lineStart[a.first] < lineStart[b.first];
+    });
+    std::map<std::int64_t, std::string> blockLenSort;
+    for (std::size_t i = 0; i < p.size(); ++i) blockLenSort[static_cast<std::int64_t>(i + 1)] = p[i].first;
+    auto get = [](auto& m, const auto& k) { auto it = m.find(k); return it == m.end() ? decltype(it->second){} : it->second; };
+    const std::int64_t longestBlk2St = rankOf(get(blockLenSort, 1));
+    const std::int64_t L = get(lineStart, get(blockLenSort, 1)), G = longestBlk2St, A = lineAll;
+    std::unordered_map<std::string, std::int64_t> new1Block, new2Block, newBlock1Rank, newBlock2Rank;
+    lineCount = 0;
+    for (const auto& l : lines) {
+        ++lineCount;
+        auto f = fields(l);
+        std::int64_t X = rankOf(f[5]);
+        new1Block[f[0]] = lineCount < L ? wrapAdd(wrapSub(A, wrapSub(L, 1)), lineCount) : wrapSub(lineCount, wrapSub(L, 1));
+        new2Block[f[0]] = X < G ? wrapAdd(wrapSub(A, wrapSub(G, 1)), X) : wrapSub(X, wrapSub(G, 1));
+        std::string b = get(block, f[0]);
+        if (!b.empty()) {
+            newBlock1Rank[b] = new1Block[f[0]];
+            newBlock2Rank[b] = new2Block[f[0]];
+        }
+    }
+    std::vector<std::int64_t> end1, end2;
+    for (auto& [r, name] : blockLenSort) {
+        end1.push_back(get(newBlock1Rank, name));
+        end2.push_back(get(newBlock2Rank, name));
+    }
+    auto sel = scanSelect(end1, end2);
+    std::unordered_map<std::string, int> ortho;
+    for (auto& [r, name] : blockLenSort) ortho[name] = sel[static_cast<std::size_t>(r - 1)];
+    std::string out;
+    for (const auto& l : lines) {
+        std::string c0 = l.substr(0, l.find('\t'));
+        std::string label = get(hom, c0);
+        if (label.empty()) label = get(ortho, get(block, c0)) == 0 ? "HOM" : get(block, c0);
+        out += l + "\t" + std::to_string(get(new1Block, c0)) + "\t" + std::to_string(get(new2Block, c0)) + "\t" + label + "\n";
+    }
+    return out;
+}
+
+std::pair<int, std::string> runTrace(const std::string& file, std::string* errText = nullptr) {
+    std::string out, err;
+    int status;
+    {
+        Output o(&out), e(&err);
+        status = trace::runOnBytes(file, "in.tsv", o, e);
+    }
+    if (errText) *errText = err;
+    return {status, out};
+}
+
+std::string row(std::int64_t a, std::int64_t b, bool rev, std::int64_t ord) {
+    return std::to_string(a) + "\t" + std::to_string(b) + "\t1_HomBlock_x\t" + (rev ? "-5" : "5") + "\t9\t2_HomBlock_" +
+           std::to_string(ord) + "\n";
+}
+
+}  // namespace
+
+TEST(SpineTrace, WorkedExample) {
+    const std::string file =
+        "1\t10\t1_HomBlock_1\t1\t10\t2_HomBlock_1\n11\t30\t1_HomBlock_2\t11\t30\t2_HomBlock_2\n"
+        "31\t35\t1_HomBlock_3\t-106\t-110\t2_HomBlock_6\n36\t90\t1_HomBlock_4\t31\t85\t2_HomBlock_3\n"
+        "91\t100\t1_HomBlock_5\t86\t95\t2_HomBlock_4\n101\t140\t1_HomBlock_6\t131\t170\t2_HomBlock_8\n"
+        "141\t150\t1_HomBlock_7\t96\t105\t2_HomBlock_5\n151\t170\t1_HomBlock_8\t111\t130\t2_HomBlock_7\n";
+    auto [status, out] = runTrace(file);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, modelTrace(file));
+    const char* want[] = {"6\t7\t2_HomBlock_1", "7\t8\t2_HomBlock_1", "8\t4\tRC", "1\t1\t2_HomBlock_3",
+                          "2\t2\t2_HomBlock_3", "3\t6\t2_HomBlock_8", "4\t3\tHOM", "5\t5\tHOM"};
+    std::size_t at = 0;
+    for (const char* w : want) {
+        std::size_t nl = out.find('\n', at);
+        std::string l = out.substr(at, nl - at);
+        EXPECT_TRUE(l.ends_with(std::string("\t") + w)) << l;
+        at = nl + 1;
+    }
+}
+
+TEST(SpineTrace, EdgeCasesMatchModel) {
+    const std::string cases[] = {
+        "",
+        "\n\r\n\n",
+        row(1, 10, true, 1) + row(11, 20, true, 2),                      // reverse rows only
+        row(1, 10, false, 4) + row(11, 20, false, 5) + row(21, 30, false, 6),
+        row(1, 10, false, 4) + row(11, 20, false, 5) + row(21, 30, false, 7),
+        row(1, 10, false, 5) + row(11, 20, false, 4),
+        row(1, 10, false, 4) + row(11, 20, false, 4),
+        row(1, 10, false, 4) + row(5, 6, true, 9) + row(11, 20, false, 5),
+        row(1, 10, false, 4) + "\n\n" + row(11, 20, false, 5),          // empty line does not break a block
+        row(10, 1, false, 1) + row(30, 20, false, 3),                    // negative lengths
+        "1\t10\tx\t5\t9\t17\n11\t20\tx\t5\t9\t18\n",                    // bare numbers as block names
+        row(1, 10, false, 1) + row(1, 50, false, 3) + row(1, 5, true, 6), // duplicate column-0 texts
+        row(1, 10, false, 2) + row(11, 20, false, 9) + row(21, 30, false, 2),  // duplicate block names
+        "1\t10\tx\t5-\t9\t2_HomBlock_1\n",                               // '-' after the first digit
+        "1\t10\tx\t5\t9\t\n11\t20\tx\t5\t9\t\n",                         // empty block names
+        "1\t10\tx\t5\t9\t\n11\t99\tx\t5\t9\tzz\n",
+        row(kMin, kMax, false, 1) + row(kMax, kMin, false, 3) + row(0, kMax, false, kMax),
+        "1\t10\tx\t5\t9\t2_HomBlock_9223372036854775807\n2\t10\tx\t5\t9\t2_HomBlock_-9223372036854775808\n",
+        row(1, 10, false, 1) + "\r\r" + row(11, 20, false, 2) + "11\t30\tx\t5\t9\t2_HomBlock_3",  // no final LF
+        row(1, 100, false, 3) + row(200, 299, false, 1) + row(300, 310, false, 2),  // equal totals tie
+    };
+    for (const auto& c : cases) {
+        auto [status, out] = runTrace(c);
+        EXPECT_EQ(status, 0) << c;
+        EXPECT_EQ(out, modelTrace(c)) << c;
+    }
+}
+
+TEST(SpineTrace, TiesRankByFirstLine) {
+    // Two blocks of length 10 out of order with each other behind a longest one:
+    // the earlier one is ranked first and taken; the later is turned down.
+    const std::string file = row(1, 100, false, 1) + row(101, 110, false, 4) + row(111, 120, false, 3);
+    auto [status, out] = runTrace(file);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("2_HomBlock_4\t2\t4\t2_HomBlock_4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("2_HomBlock_3\t3\t3\tHOM\n"), std::string::npos) << out;
+}
+
+TEST(SpineTrace, TooFewFieldsStopsBeforeAnyOutput) {
+    std::string err;
+    auto [status, out] = runTrace(row(1, 10, false, 1) + "\n  \n" + row(2, 3, false, 2), &err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "spineTrace: in.tsv: line 3: expected at least 6 tab-separated fields, found 1\n");
+}
+
+TEST(SpineTrace, RandomFilesMatchModel) {
+    std::mt19937_64 rng(12345);
+    for (int iter = 0; iter < 400; ++iter) {
+        const int n = 1 + static_cast<int>(rng() % 40);
+        const bool smallKeys = rng() % 2;  // provoke duplicate column-0 texts
+        std::string file;
+        std::int64_t pos = 1;
+        for (int i = 0; i < n; ++i) {
+            std::int64_t st = smallKeys ? static_cast<std::int64_t>(rng() % 8) : pos;
+            std::int64_t len = static_cast<std::int64_t>(rng() % 50) - 5;
+            pos += 60;
+            std::int64_t ord = static_cast<std::int64_t>(rng() % (n + 2));
+            if (rng() % 3 == 0 && i > 0) ord = i + 1;  // runs of consecutive ordinals
+            bool rev = rng() % 6 == 0;
+            std::string name = rng() % 15 == 0 ? std::to_string(ord) : "2_HomBlock_" + std::to_string(ord);
+            if (rng() % 40 == 0) name = "";
+            file += std::to_string(st) + "\t" + std::to_string(st + len) + "\t1_HomBlock_" + std::to_string(i + 1) + "\t" +
+                    (rev ? "-" : "") + "7\t8\t" + name + (rng() % 5 == 0 ? "\textra" : "") + (rng() % 7 == 0 ? "\r\n" : "\n");
+            if (rng() % 10 == 0) file += "\n";
+        }
+        auto [status, out] = runTrace(file);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(out, modelTrace(file)) << file;
+    }
+}
+
+TEST(BackboneSelection, MatchesScanOnRandomInputs) {
+    std::mt19937_64 rng(777);
+    for (int iter = 0; iter < 3000; ++iter) {
+        const std::size_t n = rng() % 30;
+        const int mode = static_cast<int>(rng() % 4);
+        std::vector<std::int64_t> end1(n), end2(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            switch (mode) {
+                case 0:  // a permutation-like small range with repeats
+                    end1[i] = static_cast<std::int64_t>(rng() % (n + 1));
+                    end2[i] = static_cast<std::int64_t>(rng() % (n + 1));
+                    break;
+                case 1:  // values near the int64 bounds, so differences wrap
+                    end1[i] = (rng() % 2 ? kMax - static_cast<std::int64_t>(rng() % 4) : kMin + static_cast<std::int64_t>(rng() % 4));
+                    end2[i] = (rng() % 2 ? kMax - static_cast<std::int64_t>(rng() % 4) : kMin + static_cast<std::int64_t>(rng() % 4));
+                    break;
+                case 2:  // anything
+                    end1[i] = static_cast<std::int64_t>(rng());
+                    end2[i] = static_cast<std::int64_t>(rng());
+                    break;
+                default:  // ends around zero and the half-way points
+                    end1[i] = static_cast<std::int64_t>(rng() % 5) - 2 + (rng() % 2 ? kMin / 2 : 0);
+                    end2[i] = static_cast<std::int64_t>(rng() % 7) - 3;
+                    break;
+            }
+        }
+        ASSERT_EQ(trace::selectBackbone(end1, end2), scanSelect(end1, end2)) << "iteration " << iter;
+    }
+}
+
+TEST(BackboneSelection, NeighboursBeyondHundredThousand) {
+    // Ends far apart still count as neighbours: the third block lies between the
+    // first two along genome 1 and along genome 2.
+    std::vector<std::int64_t> end1{1, 300000, 150000}, end2{1, 300000, 150000};
+    EXPECT_EQ(trace::selectBackbone(end1, end2), (std::vector<std::uint8_t>{1, 1, 1}));
+    end2 = {1, 300000, 400000};
+    EXPECT_EQ(trace::selectBackbone(end1, end2), (std::vector<std::uint8_t>{1, 1, 0}));
+}
