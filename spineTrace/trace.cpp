@@ -36,6 +36,8 @@ struct Source {
     const char* path = nullptr;      // opened by name when set
     int firstFd = -1;                // the first opening, used by the first pass
     std::string_view memory;         // otherwise read from here
+    std::span<const std::string_view> perPass;  // tests: what each pass finds
+    int pass = 0;
     std::string copy;                // owns memory for a pipe
     std::size_t sizeHint = 0;        // bytes, for reservations
 };
@@ -59,6 +61,8 @@ public:
 private:
     // Opens the input for a pass; on failure prints the open message.
     std::unique_ptr<LineReader> open() {
+        const int pass = src_.pass++;
+        if (!src_.perPass.empty()) return std::make_unique<LineReader>(src_.perPass[static_cast<std::size_t>(pass)]);
         if (!src_.path) return std::make_unique<LineReader>(src_.memory);
         int fd = src_.firstFd >= 0 ? src_.firstFd : openInput(src_.path);
         src_.firstFd = -1;
@@ -301,6 +305,12 @@ int runOnBytes(std::string_view data, std::string_view path, Output& out, Output
     Source src;
     src.memory = data;
     src.sizeHint = data.size();
+    return Tracer(src, path, out, err).run();
+}
+
+int runOnPasses(std::span<const std::string_view> perPass, std::string_view path, Output& out, Output& err) {
+    Source src;
+    src.perPass = perPass;
     return Tracer(src, path, out, err).run();
 }
 

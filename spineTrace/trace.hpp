@@ -29,6 +29,10 @@ int run(std::span<const char* const> args, Output& out, Output& err);
 // path is used in messages only.
 int runOnBytes(std::string_view data, std::string_view path, Output& out, Output& err);
 
+// For tests of a file that changes between the passes: perPass[i] is what pass
+// i + 1 reads.
+int runOnPasses(std::span<const std::string_view> perPass, std::string_view path, Output& out, Output& err);
+
 // Backbone selection. end1[r] and end2[r] are the circular genome-1 and genome-2
 // numbers of the last row of the collinear block of length rank r + 1. Returns
 // 1 (backbone) or 0 for each rank. Ranks 1 and 2 are always taken; each later

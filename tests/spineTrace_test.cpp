@@ -299,3 +299,37 @@ TEST(BackboneSelection, NeighboursBeyondHundredThousand) {
     end2 = {1, 300000, 400000};
     EXPECT_EQ(trace::selectBackbone(end1, end2), (std::vector<std::uint8_t>{1, 1, 0}));
 }
+
+TEST(SpineTrace, FileChangedBetweenPasses) {
+    const std::string a = row(1, 10, false, 1) + row(11, 20, false, 2) + row(21, 30, true, 3);
+    const std::string edited = row(1, 10, false, 1) + row(11, 20, false, 5) + row(21, 30, true, 3);
+    struct Case { std::string p1, p2, p3; int status; bool changedMessage; };
+    const Case cases[] = {
+        {a, a, a, 0, false},
+        {a, a + row(31, 40, false, 4), a, 1, true},                 // row added
+        {a, a, row(1, 10, false, 1), 1, true},                      // rows removed
+        {a, row(1, 10, false, 1) + row(12, 20, false, 2) + row(21, 30, true, 3), a, 1, true},  // key edited
+        {a, a, "1\t10\n", 1, true},                                 // too few fields now
+        {a, edited, a, 0, false},                                   // same keys: numbers from what pass 2 read
+        {a, "", a, 1, true},
+    };
+    for (const auto& c : cases) {
+        const std::string_view passes[] = {c.p1, c.p2, c.p3};
+        std::string out, err;
+        int status;
+        {
+            Output o(&out), e(&err);
+            status = trace::runOnPasses(passes, "f.tsv", o, e);
+        }
+        EXPECT_EQ(status, c.status) << c.p2 << c.p3;
+        EXPECT_EQ(err, c.changedMessage ? "spineTrace: f.tsv changed while it was being read\n" : "");
+    }
+    // The edited genome-2 ordinal of row 2 is what its circular number shows.
+    const std::string_view passes[] = {a, edited, a};
+    std::string out, err;
+    {
+        Output o(&out), e(&err);
+        trace::runOnPasses(passes, "f.tsv", o, e);
+    }
+    EXPECT_NE(out.find("2_HomBlock_2\t2\t5\t2_HomBlock_1\n"), std::string::npos) << out;
+}
