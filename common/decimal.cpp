@@ -13,6 +13,15 @@ std::int64_t parseDecimal(std::string_view s) noexcept {
         i = 1;
     }
     if (i == s.size()) return 0;
+    if (s.size() - i <= 18) {  // cannot overflow: the usual case, kept tight
+        std::int64_t v = 0;
+        for (; i < s.size(); ++i) {
+            unsigned d = static_cast<unsigned char>(s[i]) - '0';
+            if (d > 9) return 0;
+            v = v * 10 + static_cast<std::int64_t>(d);
+        }
+        return neg ? -v : v;
+    }
     // Accumulate the magnitude; once it passes 2^63 the value is saturated, but the
     // rest must still be digits for the field to count as a number at all.
     constexpr std::uint64_t limit = std::uint64_t{1} << 63;

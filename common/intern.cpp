@@ -37,21 +37,23 @@ void TextInterner::reserve(std::size_t textBytes, std::size_t texts) {
 
 void TextInterner::grow() {
     std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
-    std::vector<std::uint32_t>().swap(slots_);
-    slots_.assign(cap, 0);
+    std::vector<std::uint64_t> old(cap, 0);
+    old.swap(slots_);
     mask_ = cap - 1;
-    for (std::uint32_t id = 0; id < size(); ++id) {
-        std::size_t i = hash(text(id)) & mask_;
+    for (std::uint64_t v : old) {
+        if (!v) continue;
+        std::size_t i = (v >> 32) & mask_;
         while (slots_[i]) i = (i + 1) & mask_;
-        slots_[i] = id + 1;
+        slots_[i] = v;
     }
 }
 
 std::uint32_t TextInterner::find(std::string_view s) const noexcept {
     if (slots_.empty()) return kNone;
-    std::size_t i = hash(s) & mask_;
-    while (std::uint32_t v = slots_[i]) {
-        if (text(v - 1) == s) return v - 1;
+    const std::uint64_t tag = hash(s) >> 32;
+    std::size_t i = tag & mask_;
+    while (std::uint64_t v = slots_[i]) {
+        if ((v >> 32) == tag && text(static_cast<std::uint32_t>(v) - 1) == s) return static_cast<std::uint32_t>(v) - 1;
         i = (i + 1) & mask_;
     }
     return kNone;
@@ -59,21 +61,22 @@ std::uint32_t TextInterner::find(std::string_view s) const noexcept {
 
 std::uint32_t TextInterner::intern(std::string_view s) {
     if ((std::size_t{size()} + 1) * 4 > slots_.size() * 3) grow();  // load at most 3/4
-    std::size_t i = hash(s) & mask_;
-    while (std::uint32_t v = slots_[i]) {
-        if (text(v - 1) == s) return v - 1;
+    const std::uint64_t tag = hash(s) >> 32;
+    std::size_t i = tag & mask_;
+    while (std::uint64_t v = slots_[i]) {
+        if ((v >> 32) == tag && text(static_cast<std::uint32_t>(v) - 1) == s) return static_cast<std::uint32_t>(v) - 1;
         i = (i + 1) & mask_;
     }
     if (size() >= kNone - 1) throw std::length_error("too many distinct texts");
     std::uint32_t id = size();
     arena_.insert(arena_.end(), s.begin(), s.end());
     offs_.push_back(arena_.size());
-    slots_[i] = id + 1;
+    slots_[i] = (tag << 32) | (std::uint64_t{id} + 1);
     return id;
 }
 
 void TextInterner::dropIndex() {
-    std::vector<std::uint32_t>().swap(slots_);
+    std::vector<std::uint64_t>().swap(slots_);
     mask_ = 0;
 }
 

@@ -1,6 +1,6 @@
 // Interning of texts: each distinct text gets a dense id (0, 1, 2, ... in order of
 // first appearance), so per-key data can live in plain arrays indexed by id.
-// Open addressing over 32-bit ids; the texts sit back to back in one arena.
+// Open addressing with linear probing; the texts sit back to back in one arena.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,10 @@ private:
 
     std::vector<char> arena_;
     std::vector<std::uint64_t> offs_{0};
-    std::vector<std::uint32_t> slots_;  // id + 1, 0 = empty
+    // Each slot: 32 bits of the text's hash above, id + 1 below (0 = empty). The
+    // stored hash rejects almost every wrong slot without touching the text, and
+    // lets the table grow without hashing the texts again.
+    std::vector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
 

@@ -1,6 +1,11 @@
 #include "text.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace spine {
 
@@ -27,20 +32,53 @@ std::string_view removeAll(std::string_view s, std::string_view needle, std::str
     return scratch;
 }
 
+namespace {
+// One bit (the high bit of the byte) for every tab byte among 8, exactly: no
+// false positives from borrows, unlike the shorter zero-byte test.
+inline std::uint64_t tabBits(std::uint64_t w) noexcept {
+    constexpr std::uint64_t tabs = 0x0909090909090909ull, low7 = 0x7f7f7f7f7f7f7f7full;
+    const std::uint64_t t = w ^ tabs;  // tab bytes become 0
+    return ~(((t & low7) + low7) | t | low7);
+}
+}  // namespace
+
 std::size_t splitTabs(std::string_view line, std::string_view* fields, std::size_t maxFields) noexcept {
+    static_assert(std::endian::native == std::endian::little, "byte order of the word scan");
+    // Fields are short (coordinates, block names): scan 8 bytes at a time rather
+    // than call memchr once per field.
     std::size_t n = 0;
-    const char* p = line.data();
-    const char* end = p + line.size();
-    while (n < maxFields) {
-        const char* tab = p == end ? nullptr
-                                   : static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
-        if (!tab) {
-            fields[n++] = std::string_view(p, static_cast<std::size_t>(end - p));
-            break;
+    const char* const base = line.data();
+    const std::size_t len = line.size();
+    std::size_t from = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))); bits; bits &= bits - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+            fields[n++] = std::string_view(base + from, at - from);
+            from = at + 1;
+            if (n == maxFields) return n;
         }
-        fields[n++] = std::string_view(p, static_cast<std::size_t>(tab - p));
-        p = tab + 1;
     }
+#endif
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, base + i, 8);
+        for (std::uint64_t bits = tabBits(w); bits; bits &= bits - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+            fields[n++] = std::string_view(base + from, at - from);
+            from = at + 1;
+            if (n == maxFields) return n;
+        }
+    }
+    for (; i < len; ++i) {
+        if (base[i] != '\t') continue;
+        fields[n++] = std::string_view(base + from, i - from);
+        from = i + 1;
+        if (n == maxFields) return n;
+    }
+    fields[n++] = std::string_view(base + from, len - from);
     return n;
 }
 

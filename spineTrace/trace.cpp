@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bigalloc.hpp"
 #include "decimal.hpp"
 #include "intern.hpp"
+#include "keys.hpp"
 #include "lines.hpp"
 #include "report.hpp"
 #include "text.hpp"
@@ -97,7 +99,13 @@ private:
         return Stop::Failed;
     }
 
+    // The genome-2 ordinal in a column-5 text: what is left after removing every
+    // "2_HomBlock_". The usual "2_HomBlock_" + digits needs no copy.
     std::int64_t ordinalOf(std::string_view col5) {
+        if (col5.starts_with(kRank2Prefix)) {
+            std::string_view rest = col5.substr(kRank2Prefix.size());
+            if (rest.find('_') == std::string_view::npos) return parseDecimal(rest);
+        }
         return parseDecimal(removeAll(col5, kRank2Prefix, scratch_));
     }
 
@@ -108,7 +116,7 @@ private:
         // Reserve address space by the file size (a row takes at least 12 bytes);
         // pages are only used as rows arrive, and nothing is copied while growing.
         std::size_t maxRows = src_.sizeHint / 12 + 16;
-        keys_.reserve(src_.sizeHint, maxRows);
+        keys_.reserve(maxRows);
         rowKey_.reserve(maxRows);
         hom_.reserve(maxRows);
         block_.reserve(maxRows);
@@ -210,7 +218,7 @@ private:
             if (row == rowKey_.size()) return changed();
             std::size_t nf = splitTabs(line, f, kFields);
             const std::uint32_t key = rowKey_[row];
-            if (nf < kFields || f[0] != keys_.text(key)) return changed();
+            if (nf < kFields || !keys_.matches(key, f[0])) return changed();
             ++row;
             onRow(static_cast<std::int64_t>(row), key, line, f);
             if (out_.failed()) break;
@@ -222,8 +230,9 @@ private:
 
     // Pass 2: circular numbers of every row and of every block's last row.
     Stop secondPass() {
-        new1Block_.assign(hom_.size(), 0);
-        new2Block_.assign(hom_.size(), 0);
+        // Every key gets its numbers in this pass: no need to clear them first.
+        new1Block_.resize(hom_.size());
+        new2Block_.resize(hom_.size());
         newBlock1Rank_.assign(names_.size(), 0);
         newBlock2Rank_.assign(names_.size(), 0);
         std::vector<std::uint8_t> named(names_.size());
@@ -282,11 +291,11 @@ private:
     Output& err_;
     std::string scratch_;
 
-    TextInterner keys_;                       // column-0 texts
-    std::vector<std::uint8_t> hom_;           // key -> reverse row ("RC")
-    std::vector<std::uint32_t> block_;        // key -> block name id, kNone for none
-    std::vector<std::int64_t> new1Block_, new2Block_;  // key -> circular numbers
-    std::vector<std::uint32_t> rowKey_;       // row ordinal - 1 -> key
+    KeyTable keys_;                           // column-0 texts
+    BigVector<std::uint8_t> hom_;             // key -> reverse row ("RC")
+    BigVector<std::uint32_t> block_;          // key -> block name id, kNone for none
+    BigVector<std::int64_t> new1Block_, new2Block_;  // key -> circular numbers
+    BigVector<std::uint32_t> rowKey_;         // row ordinal - 1 -> key
 
     TextInterner names_;                      // block names (column-5 texts)
     std::vector<std::int64_t> homBlkLen_;     // name -> total length
