@@ -37,7 +37,7 @@ void TextInterner::reserve(std::size_t textBytes, std::size_t texts) {
 
 void TextInterner::grow() {
     std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
-    std::vector<std::uint64_t> old(cap, 0);
+    BigVector<std::uint64_t> old(cap, 0);
     old.swap(slots_);
     mask_ = cap - 1;
     for (std::uint64_t v : old) {
@@ -76,7 +76,7 @@ std::uint32_t TextInterner::intern(std::string_view s) {
 }
 
 void TextInterner::dropIndex() {
-    std::vector<std::uint64_t>().swap(slots_);
+    BigVector<std::uint64_t>().swap(slots_);
     mask_ = 0;
 }
 

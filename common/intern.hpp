@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bigalloc.hpp"
+
 namespace spine {
 
 class TextInterner {
@@ -33,12 +35,12 @@ public:
 private:
     void grow();
 
-    std::vector<char> arena_;
-    std::vector<std::uint64_t> offs_{0};
+    BigVector<char> arena_;
+    BigVector<std::uint64_t> offs_{0};
     // Each slot: 32 bits of the text's hash above, id + 1 below (0 = empty). The
     // stored hash rejects almost every wrong slot without touching the text, and
     // lets the table grow without hashing the texts again.
-    std::vector<std::uint64_t> slots_;
+    BigVector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
 

@@ -106,21 +106,27 @@ std::vector<std::uint8_t> selectBackbone(std::span<const std::int64_t> end1, std
     std::vector<std::uint8_t> ortho(n, 0);
     if (n == 0) return ortho;
 
-    // Distinct genome-1 ends in ascending order; pos[r] is rank r's place there.
-    std::vector<std::int64_t> ends(end1.begin(), end1.end());
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // Distinct genome-1 ends in ascending order, and each rank's place among them
+    // (sorting (end, rank) pairs once beats a binary search per candidate).
+    std::vector<std::int64_t> ends;
+    std::vector<std::uint32_t> place(n);
+    {
+        std::vector<std::pair<std::int64_t, std::uint32_t>> byEnd(n);
+        for (std::size_t r = 0; r < n; ++r) byEnd[r] = {end1[r], static_cast<std::uint32_t>(r)};
+        std::sort(byEnd.begin(), byEnd.end());
+        for (const auto& [v, r] : byEnd) {
+            if (ends.empty() || ends.back() != v) ends.push_back(v);
+            place[r] = static_cast<std::uint32_t>(ends.size() - 1);
+        }
+    }
     const std::size_t m = ends.size();
-    auto placeOf = [&](std::int64_t v) {
-        return static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), v) - ends.begin());
-    };
 
     BitTree taken(m);
     // Best (first taken) rank index at each distinct end; valid where taken.
     std::vector<std::uint32_t> firstRank(m, 0);
     auto take = [&](std::size_t r) {
         ortho[r] = 1;
-        std::size_t p = placeOf(end1[r]);
+        const std::size_t p = place[r];
         if (taken.next(p) != p) {
             taken.insert(p);
             firstRank[p] = static_cast<std::uint32_t>(r);
@@ -137,7 +143,7 @@ std::vector<std::uint8_t> selectBackbone(std::span<const std::int64_t> end1, std
 
     for (std::size_t i = 2; i < n; ++i) {
         const std::int64_t c1 = end1[i];
-        const std::size_t p = placeOf(c1);  // ends[p] == c1
+        const std::size_t p = place[i];  // ends[p] == c1
 
         // Down: first taken end strictly above c1, else wrap round to the lowest.
         bool foundDown = false;

@@ -31,6 +31,7 @@ constexpr std::string_view kProg = "spineTrace";
 constexpr std::string_view kRank2Prefix = "2_HomBlock_";
 constexpr std::size_t kFields = 6;
 constexpr std::uint32_t kNone = TextInterner::kNone;
+constexpr std::int64_t kMaxRows = 0xfffffffe;
 
 // Where each pass reads the file from: the file by its name, opened afresh, or
 // (for a pipe, which cannot be read twice) the copy taken by the first pass.
@@ -117,6 +118,7 @@ private:
         // pages are only used as rows arrive, and nothing is copied while growing.
         std::size_t maxRows = src_.sizeHint / 12 + 16;
         keys_.reserve(maxRows);
+        names_.reserve(src_.sizeHint, maxRows);
         rowKey_.reserve(maxRows);
         hom_.reserve(maxRows);
         block_.reserve(maxRows);
@@ -131,6 +133,14 @@ private:
             std::size_t nf = splitTabs(line, f, kFields);
             if (nf < kFields) {
                 reportTooFewFields(err_, kProg, path_, in->lineNumber(), kFields, nf);
+                return Stop::Failed;
+            }
+            if (lineCount_ >= kMaxRows) {  // row ordinals and ids are 32-bit
+                err_.put(kProg);
+                err_.put(": ");
+                err_.put(path_);
+                err_.put(": more than 4294967294 rows\n");
+                err_.flush();
                 return Stop::Failed;
             }
             std::uint32_t key = keys_.intern(f[0]);
@@ -183,12 +193,19 @@ private:
     // line of their first row, earliest first, so a run is reproducible.
     void rank() {
         const std::uint32_t n = names_.size();
-        blockLenSort_.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) blockLenSort_[i] = i;
-        std::sort(blockLenSort_.begin(), blockLenSort_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (homBlkLen_[a] != homBlkLen_[b]) return homBlkLen_[a] > homBlkLen_[b];
-            return lineStart_[a] < lineStart_[b];
-        });
+        // Sort (length, first line << 32 | name) pairs: contiguous records sort
+        // much faster than ids compared through lookups. Rows are counted in
+        // 32 bits, so first lines fit above the name id.
+        {
+            BigVector<std::pair<std::int64_t, std::uint64_t>> byLen(n);
+            for (std::uint32_t i = 0; i < n; ++i)
+                byLen[i] = {homBlkLen_[i], static_cast<std::uint64_t>(lineStart_[i]) << 32 | i};
+            std::sort(byLen.begin(), byLen.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            blockLenSort_.resize(n);
+            for (std::uint32_t r = 0; r < n; ++r) blockLenSort_[r] = static_cast<std::uint32_t>(byLen[r].second);
+        }
         if (n > 0) {
             origin1_ = lineStart_[blockLenSort_[0]];
             longestBlk2St_ = ordinalOf(names_.text(blockLenSort_[0]));

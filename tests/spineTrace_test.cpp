@@ -333,3 +333,29 @@ TEST(SpineTrace, FileChangedBetweenPasses) {
     }
     EXPECT_NE(out.find("2_HomBlock_2\t2\t5\t2_HomBlock_1\n"), std::string::npos) << out;
 }
+
+TEST(KeyTable, CanonicalDecimalsAndOtherTextsShareOneIdSpace) {
+    std::int64_t v = 0;
+    const std::pair<std::string_view, bool> canon[] = {
+        {"0", true}, {"7", true}, {"-7", true}, {"9223372036854775807", true}, {"-9223372036854775808", true},
+        {"-0", false}, {"07", false}, {"+7", false}, {"", false}, {"-", false}, {"9223372036854775808", false},
+        {"-9223372036854775809", false}, {"99999999999999999999", false}, {"1a", false}, {"1 ", false}};
+    for (auto [s, want] : canon) EXPECT_EQ(trace::canonicalDecimal(s, v), want) << s;
+
+    // Keys in ascending order, repeats, keys out of order, and texts that read as
+    // the same number but are different keys.
+    trace::KeyTable keys;
+    const char* seq[] = {"5", "7", "7", "3", "007", "+7", "5", "abc", "9", "3", "", "-1", "9"};
+    std::map<std::string, std::uint32_t> seen;
+    for (const char* s : seq) {
+        std::uint32_t id = keys.intern(s);
+        auto [it, fresh] = seen.emplace(s, id);
+        EXPECT_EQ(id, it->second) << s;
+        if (fresh) EXPECT_EQ(id, seen.size() - 1) << s;
+    }
+    EXPECT_EQ(keys.size(), seen.size());
+    keys.dropIndex();
+    for (auto& [s, id] : seen) {
+        for (auto& [t, other] : seen) EXPECT_EQ(keys.matches(id, t), s == t) << s << " vs " << t;
+    }
+}
