@@ -15,6 +15,7 @@
 #include "lines.hpp"
 #include "output.hpp"
 #include "text.hpp"
+#include "keys.hpp"
 #include "trace.hpp"
 
 using namespace spine;
@@ -351,7 +352,9 @@ TEST(KeyTable, CanonicalDecimalsAndOtherTextsShareOneIdSpace) {
         std::uint32_t id = keys.intern(s);
         auto [it, fresh] = seen.emplace(s, id);
         EXPECT_EQ(id, it->second) << s;
-        if (fresh) EXPECT_EQ(id, seen.size() - 1) << s;
+        if (fresh) {
+            EXPECT_EQ(id, seen.size() - 1) << s;
+        }
     }
     EXPECT_EQ(keys.size(), seen.size());
     keys.dropIndex();
