@@ -109,6 +109,7 @@ std::vector<std::uint8_t> selectBackbone(std::span<const std::int64_t> end1, std
     // Distinct genome-1 ends in ascending order, and each rank's place among them
     // (sorting (end, rank) pairs once beats a binary search per candidate).
     std::vector<std::int64_t> ends;
+    ends.reserve(n);
     std::vector<std::uint32_t> place(n);
     {
         std::vector<std::pair<std::int64_t, std::uint32_t>> byEnd(n);

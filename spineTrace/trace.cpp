@@ -206,12 +206,15 @@ private:
             blockLenSort_.resize(n);
             for (std::uint32_t r = 0; r < n; ++r) blockLenSort_[r] = static_cast<std::uint32_t>(byLen[r].second);
         }
+        rankOf_.resize(n);
+        for (std::uint32_t r = 0; r < n; ++r) rankOf_[blockLenSort_[r]] = r;
         if (n > 0) {
             origin1_ = lineStart_[blockLenSort_[0]];
             longestBlk2St_ = ordinalOf(names_.text(blockLenSort_[0]));
         }
         std::vector<std::int64_t>().swap(homBlkLen_);
         std::vector<std::int64_t>().swap(lineStart_);
+        std::vector<std::uint32_t>().swap(blockLenSort_);
     }
 
     // Circular number of position x when the circle of `all` positions starts at
@@ -250,35 +253,27 @@ private:
         // Every key gets its numbers in this pass: no need to clear them first.
         new1Block_.resize(hom_.size());
         new2Block_.resize(hom_.size());
-        newBlock1Rank_.assign(names_.size(), 0);
-        newBlock2Rank_.assign(names_.size(), 0);
-        std::vector<std::uint8_t> named(names_.size());
-        for (std::uint32_t b = 0; b < names_.size(); ++b) named[b] = !names_.text(b).empty();
+        // The blocks' circular ends go straight into arrays by length rank, the
+        // order in which the selection visits them.
+        blockEnd1_.assign(names_.size(), 0);
+        blockEnd2_.assign(names_.size(), 0);
         return replay([&](std::int64_t lineCount, std::uint32_t key, std::string_view, const std::string_view* f) {
             const std::int64_t c1 = circular(lineCount, origin1_, lineAll_);
             const std::int64_t c2 = circular(ordinalOf(f[5]), longestBlk2St_, lineAll_);
             new1Block_[key] = c1;
             new2Block_[key] = c2;
             const std::uint32_t b = block_[key];
-            if (b != kNone && named[b]) {
-                newBlock1Rank_[b] = c1;
-                newBlock2Rank_[b] = c2;
+            if (b != kNone && !names_.text(b).empty()) {
+                blockEnd1_[rankOf_[b]] = c1;
+                blockEnd2_[rankOf_[b]] = c2;
             }
         });
     }
 
     void select() {
-        const std::size_t n = blockLenSort_.size();
-        std::vector<std::int64_t> end1(n), end2(n);
-        for (std::size_t r = 0; r < n; ++r) {
-            end1[r] = newBlock1Rank_[blockLenSort_[r]];
-            end2[r] = newBlock2Rank_[blockLenSort_[r]];
-        }
-        std::vector<std::int64_t>().swap(newBlock1Rank_);
-        std::vector<std::int64_t>().swap(newBlock2Rank_);
-        std::vector<std::uint8_t> byRank = selectBackbone(end1, end2);
-        ortho_.assign(names_.size(), 0);
-        for (std::size_t r = 0; r < n; ++r) ortho_[blockLenSort_[r]] = byRank[r];
+        orthoByRank_ = selectBackbone(blockEnd1_, blockEnd2_);
+        BigVector<std::int64_t>().swap(blockEnd1_);
+        BigVector<std::int64_t>().swap(blockEnd2_);
     }
 
     // Pass 3: the listing.
@@ -293,7 +288,7 @@ private:
             const std::uint32_t b = block_[key];
             if (hom_[key]) {
                 out_.put("RC");
-            } else if (b == kNone || !ortho_[b]) {
+            } else if (b == kNone || !orthoByRank_[rankOf_[b]]) {
                 out_.put("HOM");
             } else {
                 out_.put(names_.text(b));
@@ -317,9 +312,12 @@ private:
     TextInterner names_;                      // block names (column-5 texts)
     std::vector<std::int64_t> homBlkLen_;     // name -> total length
     std::vector<std::int64_t> lineStart_;     // name -> ordinal of first row
-    std::vector<std::int64_t> newBlock1Rank_, newBlock2Rank_;  // name -> circular ends
-    std::vector<std::uint8_t> ortho_;         // name -> in the backbone
-    std::vector<std::uint32_t> blockLenSort_; // rank - 1 -> name
+    std::vector<std::uint32_t> blockLenSort_; // rank - 1 -> name (ranking only)
+    BigVector<std::uint32_t> rankOf_;         // name -> rank - 1
+    // Circular ends of each block's last row (newBlock1Rank, newBlock2Rank) and
+    // whether it is in the backbone (ortho), by rank - 1.
+    BigVector<std::int64_t> blockEnd1_, blockEnd2_;
+    std::vector<std::uint8_t> orthoByRank_;
 
     std::int64_t lineCount_ = 0, lineAll_ = 0;
     std::int64_t origin1_ = 0, longestBlk2St_ = 0;
