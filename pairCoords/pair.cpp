@@ -1,0 +1,391 @@
+#include "pair.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <utility>
+
+#include <sys/mman.h>
+
+#include "decimal.hpp"
+#include "report.hpp"
+#include "text.hpp"
+
+namespace spine::pair {
+
+namespace {
+
+// One homologous block: the genome-1 and genome-2 interval, each with start <=
+// end. Blocks are kept in one of two widths: narrow when every coordinate lies in
+// 0 .. 2^32 - 1, which holds for every real genome and halves the memory (at 10^7
+// blocks, touching fresh memory is the largest cost of the run), and wide for
+// anything else, with no limit.
+template <class Coord, class Index>
+struct BlockOf {
+    Coord st1, en1, st2, en2;
+    // Reading index: among blocks that share a start, the one read last
+    // supplies what is found through that start.
+    Index row;
+    // Top bit: reverse block. Once genome 2 is numbered, the other bits hold the
+    // genome-2 ordinal.
+    Index ordRev;
+
+    static constexpr Index kReverseBit = Index{1} << (8 * sizeof(Index) - 1);
+};
+using WideBlock = BlockOf<std::int64_t, std::uint64_t>;
+using NarrowBlock = BlockOf<std::uint32_t, std::uint32_t>;
+
+// Narrow blocks stop short of the ordinal's top bit.
+constexpr std::size_t kNarrowMaxBlocks = NarrowBlock::kReverseBit - 1;
+
+bool fitsNarrow(const WideBlock& b) noexcept {
+    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    return b.st1 >= 0 && b.en1 <= kMax && b.st2 >= 0 && b.en2 <= kMax;  // st <= en
+}
+
+NarrowBlock toNarrow(const WideBlock& b) noexcept {
+    return {static_cast<std::uint32_t>(b.st1), static_cast<std::uint32_t>(b.en1), static_cast<std::uint32_t>(b.st2),
+            static_cast<std::uint32_t>(b.en2), static_cast<std::uint32_t>(b.row),
+            b.ordRev ? NarrowBlock::kReverseBit : 0u};
+}
+
+WideBlock toWide(const NarrowBlock& b) noexcept {
+    return {b.st1, b.en1, b.st2, b.en2, b.row, b.ordRev ? WideBlock::kReverseBit : 0u};
+}
+
+// A growable array in one anonymous mapping. Growth remaps the pages instead of
+// copying them, so the array never needs room for two copies of itself, and the
+// mapping asks for huge pages: fresh 4 KiB pages cost a fault each, and the sorts
+// reach all over the array.
+template <class T>
+class MappedArray {
+public:
+    MappedArray() = default;
+    MappedArray(const MappedArray&) = delete;
+    MappedArray& operator=(const MappedArray&) = delete;
+    ~MappedArray() { release(); }
+
+    void push(const T& v) {
+        if (n_ == cap_) grow();
+        data_[n_++] = v;
+    }
+    T* data() noexcept { return data_; }
+    std::size_t size() const noexcept { return n_; }
+    void release() noexcept {
+        if (data_) ::munmap(data_, bytes_);
+        data_ = nullptr;
+        n_ = cap_ = bytes_ = 0;
+    }
+
+private:
+    void grow() {
+        const std::size_t bytes = bytes_ ? bytes_ * 2 : std::size_t{2} << 20;
+        void* p = data_ ? ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: fine if refused
+#endif
+        data_ = static_cast<T*>(p);
+        bytes_ = bytes;
+        cap_ = bytes / sizeof(T);
+    }
+
+    T* data_ = nullptr;
+    std::size_t n_ = 0, cap_ = 0, bytes_ = 0;
+};
+
+// A start coordinate as its offset from the smallest start of its genome: it
+// orders like the coordinate, and its high bits are zero for real genomes.
+std::uint64_t offsetFrom(std::int64_t v, std::int64_t min) noexcept {
+    return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(min);
+}
+
+constexpr unsigned kDigitBits = 11;
+
+// In-place MSD radix sort ("American flag" sort) by key(element), kDigitBits a
+// level from bit `shift` down. In place, because a second copy of all blocks
+// would cost as much memory again; not stable, which is why blocks carry their
+// reading index. Small ranges are left to std::sort.
+template <class T, class Key>
+void radixSort(T* a, std::size_t n, unsigned shift, const Key& key) {
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+    constexpr std::uint64_t kDigit = kBuckets - 1;
+    constexpr std::size_t kSmall = 256;
+    constexpr std::size_t kAhead = 256 / sizeof(T);
+    std::size_t count[kBuckets], next[kBuckets], end[kBuckets];
+    for (;;) {
+        if (n < kSmall) {
+            std::sort(a, a + n, [&key](const T& x, const T& y) { return key(x) < key(y); });
+            return;
+        }
+        auto digit = [&key, shift](const T& v) { return static_cast<std::size_t>((key(v) >> shift) & kDigit); };
+        std::fill(count, count + kBuckets, std::size_t{0});
+        for (std::size_t i = 0; i < n; ++i) ++count[digit(a[i])];
+        if (count[digit(a[0])] == n) {  // all share this digit: nothing to move
+            if (shift == 0) return;
+            shift -= kDigitBits;
+            continue;
+        }
+        std::size_t sum = 0;
+        for (std::size_t d = 0; d < kBuckets; ++d) {
+            next[d] = sum;
+            sum += count[d];
+            end[d] = sum;
+        }
+        // Each element is carried round the cycle of displaced elements until it
+        // lands in its own bucket.
+        for (std::size_t d = 0; d < kBuckets; ++d) {
+            while (next[d] < end[d]) {
+                T v = a[next[d]];
+                std::size_t vd = digit(v);
+                while (vd != d) {
+                    // Each bucket fills front to back: ask for its next lines
+                    // early, since the digit chain leaves nothing else to overlap.
+                    __builtin_prefetch(a + std::min(next[vd] + kAhead, n - 1), 1);
+                    std::swap(v, a[next[vd]++]);
+                    vd = digit(v);
+                }
+                a[next[d]++] = v;
+            }
+        }
+        if (shift == 0) return;
+        std::size_t from = 0;
+        for (std::size_t d = 0; d < kBuckets; ++d) {
+            if (count[d] > 1) radixSort(a + from, count[d], shift - kDigitBits, key);
+            from += count[d];
+        }
+        return;
+    }
+}
+
+// Sorts by key(element), starting at the highest digit that any key uses. Input
+// that is already in order (backbone files often come sorted along one genome)
+// costs one pass.
+template <class T, class Key>
+void sortBy(T* a, std::size_t n, const Key& key) {
+    std::uint64_t top = 0;
+    bool sorted = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = key(a[i]);
+        top |= k;
+        if (i > 0 && k < key(a[i - 1])) sorted = false;
+    }
+    if (sorted) return;
+    const unsigned bits = 64u - static_cast<unsigned>(__builtin_clzll(top));
+    radixSort(a, n, (bits - 1) / kDigitBits * kDigitBits, key);
+}
+
+// End (exclusive) of the run of blocks with the same value of `field` that starts
+// at a[from], and the block of the run that was read last.
+template <class B, class Coord>
+std::pair<std::size_t, const B*> runAt(const B* a, std::size_t from, std::size_t n, Coord B::*field) noexcept {
+    const Coord v = a[from].*field;
+    const B* last = &a[from];
+    std::size_t i = from + 1;
+    for (; i < n && a[i].*field == v; ++i)
+        if (a[i].row > last->row) last = &a[i];
+    return {i, last};
+}
+
+// What reading found out besides the blocks themselves.
+struct Extent {
+    std::int64_t min1, min2;  // smallest starts
+    std::int64_t anchor;      // genome-2 start of the block at genome-1 ordinal 1
+};
+
+// Numbers the blocks along both genomes and writes the HomBlk rows. Stops early
+// once out has failed.
+template <class B>
+void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
+    if (n == 0) return;
+    using Index = decltype(B::row);
+
+    // Genome-2 order. Numbering begins at the anchor, runs up to the end of
+    // genome 2 and goes on from its beginning: with `below` starts lying before
+    // the anchor, the start at sorted position k (1-based) gets k - below if it
+    // is not before the anchor, and n - below + k if it is. A start shared by
+    // several blocks keeps its last position, and every block sharing it takes
+    // the genome-2 end and orientation of the one read last.
+    const std::int64_t anchor = ext.anchor;
+    sortBy(a, n, [&ext](const B& b) { return offsetFrom(static_cast<std::int64_t>(b.st2), ext.min2); });
+    const std::size_t below = static_cast<std::size_t>(
+        std::partition_point(a, a + n, [anchor](const B& b) { return static_cast<std::int64_t>(b.st2) < anchor; }) -
+        a);
+    for (std::size_t from = 0; from < n;) {
+        const auto [end, last] = runAt(a, from, n, &B::st2);
+        const auto en2 = last->en2;
+        const std::size_t ord = from >= below ? end - below : n - below + end;
+        const Index ordRev = static_cast<Index>(ord) | (last->ordRev & B::kReverseBit);
+        for (std::size_t i = from; i < end; ++i) {
+            a[i].en2 = en2;
+            a[i].ordRev = ordRev;
+        }
+        from = end;
+    }
+
+    // Genome-1 order. Blocks sharing a genome-1 start each get an ordinal of
+    // their own but all print the values of the one read last.
+    sortBy(a, n, [&ext](const B& b) { return offsetFrom(static_cast<std::int64_t>(b.st1), ext.min1); });
+    for (std::size_t from = 0; from < n;) {
+        const auto [end, last] = runAt(a, from, n, &B::st1);
+        const B& b = *last;
+        const bool reverse = (b.ordRev & B::kReverseBit) != 0;
+        for (std::size_t i = from; i < end; ++i) {
+            out.putInt(static_cast<std::int64_t>(b.st1));
+            out.put('\t');
+            out.putInt(static_cast<std::int64_t>(b.en1));
+            out.put("\t1_HomBlock_");
+            out.putInt(static_cast<std::int64_t>(i + 1));
+            out.put('\t');
+            // A reverse block is written with its genome-2 ends negated, the way
+            // Mauve writes them; a start of 0 thus becomes "-0".
+            if (reverse) out.put('-');
+            out.putInt(static_cast<std::int64_t>(b.st2));
+            out.put('\t');
+            if (reverse) out.put('-');
+            out.putInt(static_cast<std::int64_t>(b.en2));
+            out.put("\t2_HomBlock_");
+            out.putInt(static_cast<std::int64_t>(b.ordRev & ~B::kReverseBit));
+            out.put('\n');
+            if (out.failed()) return;
+        }
+        from = end;
+    }
+}
+
+// Reads the plain digits at p (at most 18, so no overflow is possible) up to a
+// tab or the end; false for anything else, which is then left to the general
+// path. Tens of millions of rows pass through here.
+bool plainDigits(const char*& p, const char* end, std::int64_t& v) noexcept {
+    constexpr std::ptrdiff_t kMaxDigits = 18;
+    const char* start = p;
+    std::int64_t x = 0;
+    while (p != end && *p != '\t') {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9 || p - start == kMaxDigits) return false;
+        x = x * 10 + d;
+        ++p;
+    }
+    if (p == start) return false;
+    v = x;
+    return true;
+}
+
+// The usual row, "L1<tab>R1<tab>[-]L2<tab>[-]R2[<tab>...]" with plain digits,
+// read in one pass; the result is what the general path gives for it. False
+// leaves the row to the general path.
+bool readPlainRow(std::string_view line, WideBlock& b, bool& reverse) noexcept {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    if (!plainDigits(p, end, b.st1) || p == end) return false;
+    ++p;  // the tab
+    if (!plainDigits(p, end, b.en1) || p == end) return false;
+    ++p;
+    reverse = p != end && *p == '-';
+    if (reverse) ++p;
+    if (!plainDigits(p, end, b.st2) || p == end) return false;
+    ++p;
+    const bool minus3 = p != end && *p == '-';
+    if (minus3) ++p;
+    if (!plainDigits(p, end, b.en2)) return false;
+    if (minus3 && !reverse) b.en2 = -b.en2;  // a "-" in column 3 alone is a sign
+    return true;
+}
+
+}  // namespace
+
+int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
+    MappedArray<NarrowBlock> narrow;
+    MappedArray<WideBlock> wide;
+    bool isWide = false;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    // The anchor is the genome-2 start of the last-read block with the smallest
+    // genome-1 start.
+    Extent ext{kMax, kMax, 0};
+    std::uint64_t rows = 0;
+    std::string scratch;
+    std::string_view line;
+    std::string_view fields[4];
+    LineReader::Status st;
+    while ((st = in.next(line)) == LineReader::Status::Line) {
+        WideBlock b;
+        bool reverse;
+        if (!readPlainRow(line, b, reverse)) {
+            const std::size_t got = splitTabs(line, fields, 4);
+            if (got < 4) {
+                // Nothing has been written yet, and a HomBlk file numbered
+                // without this block would be wrong throughout: write nothing.
+                reportTooFewFields(err, kProgram, path, in.lineNumber(), 4, got);
+                return 1;
+            }
+            b.st1 = parseDecimal(fields[0]);
+            b.en1 = parseDecimal(fields[1]);
+            // Mauve marks a block reverse-complemented in genome 2 by negating
+            // its genome-2 ends. Only column 2 decides; the positions are the
+            // numbers without their signs.
+            reverse = containsChar(fields[2], '-');
+            if (reverse) {
+                b.st2 = parseDecimal(removeAll(fields[2], "-", scratch));
+                b.en2 = parseDecimal(removeAll(fields[3], "-", scratch));
+            } else {
+                b.st2 = parseDecimal(fields[2]);
+                b.en2 = parseDecimal(fields[3]);
+            }
+        }
+        if (b.st1 > b.en1) std::swap(b.st1, b.en1);
+        if (b.st2 > b.en2) std::swap(b.st2, b.en2);
+        b.row = rows++;
+        b.ordRev = reverse ? WideBlock::kReverseBit : 0;
+        if (b.st1 <= ext.min1) {
+            ext.min1 = b.st1;
+            ext.anchor = b.st2;
+        }
+        ext.min2 = std::min(ext.min2, b.st2);
+        if (!isWide && (!fitsNarrow(b) || narrow.size() == kNarrowMaxBlocks)) {
+            for (std::size_t i = 0; i < narrow.size(); ++i) wide.push(toWide(narrow.data()[i]));
+            narrow.release();
+            isWide = true;
+        }
+        if (isWide) {
+            wide.push(b);
+        } else {
+            narrow.push(toNarrow(b));
+        }
+    }
+    if (st == LineReader::Status::Error) {
+        // The numbering depends on every block; a partial file gives no output.
+        reportReadError(err, kProgram, path, in.error());
+        return 1;
+    }
+    if (isWide) {
+        writeHomBlk(wide.data(), wide.size(), ext, out);
+    } else {
+        writeHomBlk(narrow.data(), narrow.size(), ext, out);
+    }
+    return finishOutput(out, err, kProgram);
+}
+
+int run(std::span<const char* const> args, Output& out, Output& err) {
+    if (args.empty()) {
+        out.put(kUsage);
+        finishOutput(out, err, kProgram);
+        return 1;
+    }
+    const std::string_view path(args[0]);
+    int fd = openInput(args[0]);
+    if (fd < 0) {
+        out.put("Error happened in opening the file ");
+        out.put(path);
+        out.put("!\n");
+        out.put(kUsage);
+        finishOutput(out, err, kProgram);
+        return 1;
+    }
+    LineReader in(fd);
+    return convert(in, path, out, err);
+}
+
+}  // namespace spine::pair

@@ -1,0 +1,59 @@
+#include "label.hpp"
+
+#include "report.hpp"
+#include "text.hpp"
+
+namespace spine::label {
+
+int labelLines(LineReader& in, std::string_view path, std::string_view before, std::string_view after, Output& out,
+               Output& err) {
+    std::string_view line;
+    std::string_view fields[2];
+    LineReader::Status st;
+    while ((st = in.next(line)) == LineReader::Status::Line) {
+        if (splitTabs(line, fields, 2) < 2) {
+            // A line without a tab has no end field: writing "start-" would pass
+            // for a range, so stop and name the line instead.
+            finishOutput(out, err, kProgram);
+            reportTooFewFields(err, kProgram, path, in.lineNumber(), 2, 1);
+            return 1;
+        }
+        out.put(before);
+        out.put('\t');
+        out.put(fields[0]);
+        out.put('-');
+        out.put(fields[1]);
+        out.put('\t');
+        out.put(after);
+        out.put('\n');
+        // A closed or full stdout: no point reading the rest of a large table.
+        if (out.failed()) break;
+    }
+    if (st == LineReader::Status::Error) {
+        finishOutput(out, err, kProgram);
+        reportReadError(err, kProgram, path, in.error());
+        return 1;
+    }
+    return finishOutput(out, err, kProgram);
+}
+
+int run(std::span<const char* const> args, Output& out, Output& err) {
+    if (args.size() < 3) {
+        out.put(kArgsMessage);
+        finishOutput(out, err, kProgram);
+        return 1;
+    }
+    const std::string_view path(args[0]);
+    int fd = openInput(args[0]);
+    if (fd < 0) {
+        out.put("Error happened in opening ");
+        out.put(path);
+        out.put("!\n");
+        finishOutput(out, err, kProgram);
+        return 1;
+    }
+    LineReader in(fd);
+    return labelLines(in, path, args[1], args[2], out, err);
+}
+
+}  // namespace spine::label
