@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-release test-sanitize bench install clean prereqs
+.PHONY: all build run test test-release test-sanitize bench fuzz install clean prereqs
 
 all: build
 
@@ -33,6 +33,9 @@ test-sanitize: prereqs
 
 bench: build
 	@sh bench/run.sh $(BUILD)
+
+fuzz:
+	@sh fuzz/run.sh build-fuzz
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
