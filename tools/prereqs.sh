@@ -6,11 +6,18 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+# The plot tests check well-formed XML and render the SVG; the manual pages are
+# rendered with groff; the package test unpacks a .deb.
+command -v xmllint >/dev/null 2>&1 || missing="$missing libxml2-utils"
+command -v rsvg-convert >/dev/null 2>&1 || missing="$missing librsvg2-bin"
+command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
+command -v dpkg-deb >/dev/null 2>&1 || missing="$missing dpkg"
+command -v file >/dev/null 2>&1 || missing="$missing file"
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     echo "installing missing prerequisites:$missing"
-    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends$missing && exit 0
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null && exit 0
     echo "apt-get failed; install these packages and retry:$missing" >&2
     exit 1
 fi
