@@ -17,43 +17,70 @@ namespace spine::pair {
 
 namespace {
 
-// One homologous block: the genome-1 and genome-2 interval, each with start <=
-// end. Blocks are kept in one of two widths: narrow when every coordinate lies in
-// 0 .. 2^32 - 1, which holds for every real genome and halves the memory (at 10^7
-// blocks, touching fresh memory is the largest cost of the run), and wide for
-// anything else, with no limit.
-template <class Coord, class Index>
-struct BlockOf {
-    Coord st1, en1, st2, en2;
-    // Reading index: among blocks that share a start, the one read last
-    // supplies what is found through that start.
-    Index row;
-    // Top bit: reverse block. Once genome 2 is numbered, the other bits hold the
-    // genome-2 ordinal.
-    Index ordRev;
-
-    static constexpr Index kReverseBit = Index{1} << (8 * sizeof(Index) - 1);
+// One homologous block as read: the genome-1 and genome-2 interval, each with
+// start <= end, and its orientation.
+struct Parsed {
+    std::int64_t st1, en1, st2, en2;
+    bool reverse;
 };
-using WideBlock = BlockOf<std::int64_t, std::uint64_t>;
-using NarrowBlock = BlockOf<std::uint32_t, std::uint32_t>;
 
-// Narrow blocks stop short of the ordinal's top bit.
-constexpr std::size_t kNarrowMaxBlocks = NarrowBlock::kReverseBit - 1;
+// Blocks are stored in one of two layouts. At 10^7 blocks the largest cost of
+// the run is fresh memory (the kernel clears every page), so the usual layout
+// keeps each end as its distance from the start, which fits 32 bits for any real
+// genome: 32 bytes a block. Anything else takes the wide layout, 48 bytes with
+// no limits. Both carry:
+//   row     the reading index: among blocks that share a start, the one read
+//           last supplies what is found through that start;
+//   ordRev  top bit: reverse block; once genome 2 is numbered, the other bits
+//           hold the genome-2 ordinal.
+// Blocks sharing a genome-2 start take the genome-2 end of one of them with
+// takeEnd2(), which may copy the distance instead, as the starts are equal.
+struct CompactBlock {
+    std::int64_t st1, st2;
+    std::uint32_t len1, len2;
+    std::uint32_t row, ordRev;
 
-bool fitsNarrow(const WideBlock& b) noexcept {
-    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
-    return b.st1 >= 0 && b.en1 <= kMax && b.st2 >= 0 && b.en2 <= kMax;  // st <= en
-}
+    static constexpr std::uint32_t kReverseBit = std::uint32_t{1} << 31;
+    static constexpr std::size_t kMaxBlocks = kReverseBit - 1;  // ordinals stay below the flag
 
-NarrowBlock toNarrow(const WideBlock& b) noexcept {
-    return {static_cast<std::uint32_t>(b.st1), static_cast<std::uint32_t>(b.en1), static_cast<std::uint32_t>(b.st2),
-            static_cast<std::uint32_t>(b.en2), static_cast<std::uint32_t>(b.row),
-            b.ordRev ? NarrowBlock::kReverseBit : 0u};
-}
+    static bool fits(const Parsed& p) noexcept {
+        constexpr std::uint64_t kMaxLen = std::numeric_limits<std::uint32_t>::max();
+        return static_cast<std::uint64_t>(wrapSub(p.en1, p.st1)) <= kMaxLen &&
+               static_cast<std::uint64_t>(wrapSub(p.en2, p.st2)) <= kMaxLen;
+    }
+    static CompactBlock make(const Parsed& p, std::size_t row) noexcept {
+        return {p.st1,
+                p.st2,
+                static_cast<std::uint32_t>(wrapSub(p.en1, p.st1)),
+                static_cast<std::uint32_t>(wrapSub(p.en2, p.st2)),
+                static_cast<std::uint32_t>(row),
+                p.reverse ? kReverseBit : 0u};
+    }
+    std::int64_t start1() const noexcept { return st1; }
+    std::int64_t end1() const noexcept { return wrapAdd(st1, len1); }
+    std::int64_t start2() const noexcept { return st2; }
+    std::int64_t end2() const noexcept { return wrapAdd(st2, len2); }
+    void takeEnd2(const CompactBlock& o) noexcept { len2 = o.len2; }
+};
 
-WideBlock toWide(const NarrowBlock& b) noexcept {
-    return {b.st1, b.en1, b.st2, b.en2, b.row, b.ordRev ? WideBlock::kReverseBit : 0u};
-}
+struct WideBlock {
+    std::int64_t st1, en1, st2, en2;
+    std::uint64_t row, ordRev;
+
+    static constexpr std::uint64_t kReverseBit = std::uint64_t{1} << 63;
+
+    static WideBlock make(const Parsed& p, std::size_t row) noexcept {
+        return {p.st1, p.en1, p.st2, p.en2, row, p.reverse ? kReverseBit : 0u};
+    }
+    static WideBlock from(const CompactBlock& b) noexcept {
+        return {b.start1(), b.end1(), b.start2(), b.end2(), b.row, b.ordRev ? kReverseBit : 0u};
+    }
+    std::int64_t start1() const noexcept { return st1; }
+    std::int64_t end1() const noexcept { return en1; }
+    std::int64_t start2() const noexcept { return st2; }
+    std::int64_t end2() const noexcept { return en2; }
+    void takeEnd2(const WideBlock& o) noexcept { en2 = o.en2; }
+};
 
 // A growable array in one anonymous mapping. Growth remaps the pages instead of
 // copying them, so the array never needs room for two copies of itself, and the
@@ -178,17 +205,40 @@ void sortBy(T* a, std::size_t n, const Key& key) {
     radixSort(a, n, (bits - 1) / kDigitBits * kDigitBits, key);
 }
 
-// End (exclusive) of the run of blocks with the same value of `field` that starts
-// at a[from], and the block of the run that was read last.
-template <class B, class Coord>
-std::pair<std::size_t, const B*> runAt(const B* a, std::size_t from, std::size_t n, Coord B::*field) noexcept {
-    const Coord v = a[from].*field;
+// End (exclusive) of the run of blocks with the same start(block) that begins at
+// a[from], and the block of the run that was read last.
+template <class B, class Start>
+std::pair<std::size_t, const B*> runAt(const B* a, std::size_t from, std::size_t n, const Start& start) noexcept {
+    const std::int64_t v = start(a[from]);
     const B* last = &a[from];
     std::size_t i = from + 1;
-    for (; i < n && a[i].*field == v; ++i)
+    for (; i < n && start(a[i]) == v; ++i)
         if (a[i].row > last->row) last = &a[i];
     return {i, last};
 }
+
+// 1, 2, 3 ... as text, one step at a time: cheaper than formatting each number.
+class DecimalCounter {
+public:
+    std::string_view next() noexcept {
+        std::size_t i = kWidth;
+        while (i > start_ && digits_[i - 1] == '9') digits_[--i] = '0';
+        if (i == start_) {
+            digits_[--start_] = '1';
+        } else {
+            ++digits_[i - 1];
+        }
+        return std::string_view(digits_ + start_, kWidth - start_);
+    }
+
+private:
+    static constexpr std::size_t kWidth = 24;  // beyond any count of rows
+    char digits_[kWidth] = {};
+    std::size_t start_ = kWidth;
+};
+
+// Writes v in decimal at p (room for kMaxDecimalLen bytes); returns the end.
+char* decimalAt(char* p, std::int64_t v) noexcept { return p + formatDecimal(v, p); }
 
 // What reading found out besides the blocks themselves.
 struct Extent {
@@ -202,6 +252,8 @@ template <class B>
 void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
     if (n == 0) return;
     using Index = decltype(B::row);
+    const auto start1 = [](const B& b) { return b.start1(); };
+    const auto start2 = [](const B& b) { return b.start2(); };
 
     // Genome-2 order. Numbering begins at the anchor, runs up to the end of
     // genome 2 and goes on from its beginning: with `below` starts lying before
@@ -210,46 +262,53 @@ void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
     // several blocks keeps its last position, and every block sharing it takes
     // the genome-2 end and orientation of the one read last.
     const std::int64_t anchor = ext.anchor;
-    sortBy(a, n, [&ext](const B& b) { return offsetFrom(static_cast<std::int64_t>(b.st2), ext.min2); });
-    const std::size_t below = static_cast<std::size_t>(
-        std::partition_point(a, a + n, [anchor](const B& b) { return static_cast<std::int64_t>(b.st2) < anchor; }) -
-        a);
+    sortBy(a, n, [&ext](const B& b) { return offsetFrom(b.start2(), ext.min2); });
+    const std::size_t below =
+        static_cast<std::size_t>(std::partition_point(a, a + n, [anchor](const B& b) { return b.start2() < anchor; }) - a);
     for (std::size_t from = 0; from < n;) {
-        const auto [end, last] = runAt(a, from, n, &B::st2);
-        const auto en2 = last->en2;
+        const auto [end, last] = runAt(a, from, n, start2);
+        const B shared = *last;
         const std::size_t ord = from >= below ? end - below : n - below + end;
-        const Index ordRev = static_cast<Index>(ord) | (last->ordRev & B::kReverseBit);
+        const Index ordRev = static_cast<Index>(ord) | (shared.ordRev & B::kReverseBit);
         for (std::size_t i = from; i < end; ++i) {
-            a[i].en2 = en2;
+            a[i].takeEnd2(shared);
             a[i].ordRev = ordRev;
         }
         from = end;
     }
 
     // Genome-1 order. Blocks sharing a genome-1 start each get an ordinal of
-    // their own but all print the values of the one read last.
-    sortBy(a, n, [&ext](const B& b) { return offsetFrom(static_cast<std::int64_t>(b.st1), ext.min1); });
+    // their own but all print the values of the one read last. Rows are put
+    // together in two pieces around the ordinal, which counts up as text.
+    char head[2 * kMaxDecimalLen + 16];
+    char rest[3 * kMaxDecimalLen + 32];
+    DecimalCounter ordinal1;
+    sortBy(a, n, [&ext](const B& b) { return offsetFrom(b.start1(), ext.min1); });
     for (std::size_t from = 0; from < n;) {
-        const auto [end, last] = runAt(a, from, n, &B::st1);
+        const auto [end, last] = runAt(a, from, n, start1);
         const B& b = *last;
         const bool reverse = (b.ordRev & B::kReverseBit) != 0;
+        // Everything but the genome-1 ordinal is the same for the whole run.
+        char* p = rest;
+        *p++ = '\t';
+        if (reverse) *p++ = '-';
+        p = decimalAt(p, b.start2());
+        *p++ = '\t';
+        if (reverse) *p++ = '-';
+        p = decimalAt(p, b.end2());
+        p = std::copy_n("\t2_HomBlock_", 12, p);
+        p = decimalAt(p, static_cast<std::int64_t>(b.ordRev & ~B::kReverseBit));
+        *p++ = '\n';
+        const std::string_view tail(rest, static_cast<std::size_t>(p - rest));
+        p = decimalAt(head, b.start1());
+        *p++ = '\t';
+        p = decimalAt(p, b.end1());
+        p = std::copy_n("\t1_HomBlock_", 12, p);
+        const std::string_view lead(head, static_cast<std::size_t>(p - head));
         for (std::size_t i = from; i < end; ++i) {
-            out.putInt(static_cast<std::int64_t>(b.st1));
-            out.put('\t');
-            out.putInt(static_cast<std::int64_t>(b.en1));
-            out.put("\t1_HomBlock_");
-            out.putInt(static_cast<std::int64_t>(i + 1));
-            out.put('\t');
-            // A reverse block is written with its genome-2 ends negated, the way
-            // Mauve writes them; a start of 0 thus becomes "-0".
-            if (reverse) out.put('-');
-            out.putInt(static_cast<std::int64_t>(b.st2));
-            out.put('\t');
-            if (reverse) out.put('-');
-            out.putInt(static_cast<std::int64_t>(b.en2));
-            out.put("\t2_HomBlock_");
-            out.putInt(static_cast<std::int64_t>(b.ordRev & ~B::kReverseBit));
-            out.put('\n');
+            out.put(lead);
+            out.put(ordinal1.next());
+            out.put(tail);
             if (out.failed()) return;
         }
         from = end;
@@ -277,43 +336,42 @@ bool plainDigits(const char*& p, const char* end, std::int64_t& v) noexcept {
 // The usual row, "L1<tab>R1<tab>[-]L2<tab>[-]R2[<tab>...]" with plain digits,
 // read in one pass; the result is what the general path gives for it. False
 // leaves the row to the general path.
-bool readPlainRow(std::string_view line, WideBlock& b, bool& reverse) noexcept {
+bool readPlainRow(std::string_view line, Parsed& b) noexcept {
     const char* p = line.data();
     const char* end = p + line.size();
     if (!plainDigits(p, end, b.st1) || p == end) return false;
     ++p;  // the tab
     if (!plainDigits(p, end, b.en1) || p == end) return false;
     ++p;
-    reverse = p != end && *p == '-';
-    if (reverse) ++p;
+    b.reverse = p != end && *p == '-';
+    if (b.reverse) ++p;
     if (!plainDigits(p, end, b.st2) || p == end) return false;
     ++p;
     const bool minus3 = p != end && *p == '-';
     if (minus3) ++p;
     if (!plainDigits(p, end, b.en2)) return false;
-    if (minus3 && !reverse) b.en2 = -b.en2;  // a "-" in column 3 alone is a sign
+    if (minus3 && !b.reverse) b.en2 = -b.en2;  // a "-" in column 3 alone is a sign
     return true;
 }
 
 }  // namespace
 
 int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
-    MappedArray<NarrowBlock> narrow;
+    MappedArray<CompactBlock> compact;
     MappedArray<WideBlock> wide;
     bool isWide = false;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     // The anchor is the genome-2 start of the last-read block with the smallest
     // genome-1 start.
     Extent ext{kMax, kMax, 0};
-    std::uint64_t rows = 0;
+    std::size_t rows = 0;
     std::string scratch;
     std::string_view line;
     std::string_view fields[4];
     LineReader::Status st;
     while ((st = in.next(line)) == LineReader::Status::Line) {
-        WideBlock b;
-        bool reverse;
-        if (!readPlainRow(line, b, reverse)) {
+        Parsed b;
+        if (!readPlainRow(line, b)) {
             const std::size_t got = splitTabs(line, fields, 4);
             if (got < 4) {
                 // Nothing has been written yet, and a HomBlk file numbered
@@ -326,8 +384,8 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
             // Mauve marks a block reverse-complemented in genome 2 by negating
             // its genome-2 ends. Only column 2 decides; the positions are the
             // numbers without their signs.
-            reverse = containsChar(fields[2], '-');
-            if (reverse) {
+            b.reverse = containsChar(fields[2], '-');
+            if (b.reverse) {
                 b.st2 = parseDecimal(removeAll(fields[2], "-", scratch));
                 b.en2 = parseDecimal(removeAll(fields[3], "-", scratch));
             } else {
@@ -337,23 +395,22 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
         }
         if (b.st1 > b.en1) std::swap(b.st1, b.en1);
         if (b.st2 > b.en2) std::swap(b.st2, b.en2);
-        b.row = rows++;
-        b.ordRev = reverse ? WideBlock::kReverseBit : 0;
         if (b.st1 <= ext.min1) {
             ext.min1 = b.st1;
             ext.anchor = b.st2;
         }
         ext.min2 = std::min(ext.min2, b.st2);
-        if (!isWide && (!fitsNarrow(b) || narrow.size() == kNarrowMaxBlocks)) {
-            for (std::size_t i = 0; i < narrow.size(); ++i) wide.push(toWide(narrow.data()[i]));
-            narrow.release();
+        if (!isWide && (!CompactBlock::fits(b) || rows == CompactBlock::kMaxBlocks)) {
+            for (std::size_t i = 0; i < compact.size(); ++i) wide.push(WideBlock::from(compact.data()[i]));
+            compact.release();
             isWide = true;
         }
         if (isWide) {
-            wide.push(b);
+            wide.push(WideBlock::make(b, rows));
         } else {
-            narrow.push(toNarrow(b));
+            compact.push(CompactBlock::make(b, rows));
         }
+        ++rows;
     }
     if (st == LineReader::Status::Error) {
         // The numbering depends on every block; a partial file gives no output.
@@ -363,7 +420,7 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
     if (isWide) {
         writeHomBlk(wide.data(), wide.size(), ext, out);
     } else {
-        writeHomBlk(narrow.data(), narrow.size(), ext, out);
+        writeHomBlk(compact.data(), compact.size(), ext, out);
     }
     return finishOutput(out, err, kProgram);
 }

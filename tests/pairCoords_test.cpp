@@ -172,10 +172,13 @@ TEST(PairCoords, ConvertsBackbonesToHomBlk) {
         {"out-of-range values saturate and keep their full width",
          "99999999999999999999\t-99999999999999999999\t4294967296\t-9223372036854775808\n",
          "-9223372036854775808\t9223372036854775807\t1_HomBlock_1\t-9223372036854775808\t4294967296\t2_HomBlock_1\n"},
-        {"genome-2 end alone beyond 32 bits", "5\t6\t7\t4294967297\n",
-         "5\t6\t1_HomBlock_1\t7\t4294967297\t2_HomBlock_1\n"},
-        {"genome-1 end alone beyond 32 bits", "1\t4294967296\t3\t4\n",
-         "1\t4294967296\t1_HomBlock_1\t3\t4\t2_HomBlock_1\n"},
+        {"genome-2 interval of 2^32", "7\t8\t1\t4294967297\n", "7\t8\t1_HomBlock_1\t1\t4294967297\t2_HomBlock_1\n"},
+        {"genome-1 interval of 2^32", "1\t4294967297\t3\t4\n",
+         "1\t4294967297\t1_HomBlock_1\t3\t4\t2_HomBlock_1\n"},
+        {"intervals of 2^32 - 1", "1\t4294967296\t0\t4294967295\n",
+         "1\t4294967296\t1_HomBlock_1\t0\t4294967295\t2_HomBlock_1\n"},
+        {"coordinates beyond 32 bits", "16452783899\t16452783924\t-8589934592\t-8589934600\n",
+         "16452783899\t16452783924\t1_HomBlock_1\t-8589934592\t-8589934600\t2_HomBlock_1\n"},
         {"genome-2 start alone negative", "1\t6\t7\t-8\n", "1\t6\t1_HomBlock_1\t-8\t7\t2_HomBlock_1\n"},
         {"negative genome-1 values, read as they stand", "-5\t-9\t1\t2\n3\t4\t5\t6\n",
          "-9\t-5\t1_HomBlock_1\t1\t2\t2_HomBlock_1\n3\t4\t1_HomBlock_2\t5\t6\t2_HomBlock_2\n"},
@@ -192,8 +195,8 @@ TEST(PairCoords, ConvertsBackbonesToHomBlk) {
 }
 
 // Random backbones with many repeated starts on both genomes, in several value
-// ranges (some force the wide representation, some switch to it midway) and
-// orders, large enough for every level of the radix sort.
+// ranges (long intervals force the wide representation) and orders, large
+// enough for every level of the radix sort.
 TEST(PairCoords, AgreesWithTheRulesOnRandomBackbones) {
     struct Shape {
         const char* what;
@@ -244,10 +247,10 @@ TEST(PairCoords, AgreesWithTheRulesOnRandomBackbones) {
 }
 
 TEST(PairCoords, SwitchesToWideValuesMidwayWithoutLosingRows) {
-    // Narrow rows first, then one that needs 64 bits, then narrow again.
+    // Short intervals first, then one longer than 2^32, then short again.
     std::string in;
     for (int i = 0; i < 600; ++i) in += std::to_string(i * 7 % 601) + "\t1000\t" + std::to_string(i % 37) + "\t900\n";
-    in += "5000000000\t5000000001\t-3\t-4\n";
+    in += "5\t5000000001\t-3\t-4\n";
     for (int i = 0; i < 300; ++i) in += std::to_string(i % 13) + "\t20\t-" + std::to_string(i % 11) + "\t-30\n";
     const PairRun got = convertText(in);
     EXPECT_EQ(got.status, 0);
