@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "plot.hpp"
+
+int main(int argc, char** argv) {
+    spine::Output out(STDOUT_FILENO);
+    spine::Output err(STDERR_FILENO, 0);
+    return spine::plot::run(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), out, err);
+}

@@ -1,0 +1,32 @@
+// spinePlot: a picture of the backbone listing that spineTrace writes.
+//
+// One self-contained SVG with two panels. The synteny dot plot draws every row
+// as a segment from its genome-1 start to its end against its genome-2
+// positions: forward rows rise, reverse rows fall. The circular orders put one
+// mark per row at (circular genome-1 number, circular genome-2 number); both
+// numbers count from the first row of the longest collinear block, so the
+// backbone shows as a chain along the diagonal. The input is read once, as a
+// stream, in bounded memory (see layers.hpp).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "output.hpp"
+
+namespace spine::plot {
+
+inline constexpr std::string_view kUsage =
+    "usage: spinePlot LISTING > plot.svg\n"
+    "Draws the backbone listing written by spineTrace as one SVG picture: a synteny dot plot\n"
+    "of the two genomes and the circular orders of their blocks.\n";
+
+// The whole program: args are the command-line arguments after the program name.
+// Returns the exit status.
+int run(std::span<const char* const> args, Output& out, Output& err);
+
+// The same on a listing already in memory; name is shown in the title and in
+// messages.
+int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err);
+
+}  // namespace spine::plot
