@@ -1,5 +1,7 @@
 #include "label.hpp"
 
+#include <string>
+
 #include "report.hpp"
 #include "text.hpp"
 
@@ -7,6 +9,9 @@ namespace spine::label {
 
 int labelLines(LineReader& in, std::string_view path, std::string_view before, std::string_view after, Output& out,
                Output& err) {
+    // What comes before and after the range is the same on every line.
+    const std::string head = std::string(before) + '\t';
+    const std::string tail = '\t' + std::string(after) + '\n';
     std::string_view line;
     std::string_view fields[2];
     LineReader::Status st;
@@ -18,14 +23,11 @@ int labelLines(LineReader& in, std::string_view path, std::string_view before, s
             reportTooFewFields(err, kProgram, path, in.lineNumber(), 2, 1);
             return 1;
         }
-        out.put(before);
-        out.put('\t');
+        out.put(head);
         out.put(fields[0]);
         out.put('-');
         out.put(fields[1]);
-        out.put('\t');
-        out.put(after);
-        out.put('\n');
+        out.put(tail);
         // A closed or full stdout: no point reading the rest of a large table.
         if (out.failed()) break;
     }

@@ -1,5 +1,12 @@
 #include "clean.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "decimal.hpp"
 #include "report.hpp"
 #include "text.hpp"
@@ -10,19 +17,85 @@ namespace {
 
 enum class Verdict { Drop, Rewrite, Copy };
 
-// The rules look for text anywhere in the line, not at particular columns, and
-// the first that applies decides.
-Verdict judge(std::string_view line) {
-    // A segment missing from genome 2 ends in "\t0\t0"; one missing from genome 1
-    // starts with "0\t0\t". Both are dropped before any sign handling, so a row
-    // missing from one genome and reversed in the other goes too.
-    if (containsText(line, "\t0\t0")) return Verdict::Drop;
-    if (containsText(line, "0\t0\t")) return Verdict::Drop;
-    // The column-title line of the backbone file.
-    if (containsText(line, "seq0_leftend\tseq0_rightend")) return Verdict::Drop;
-    // A negative end somewhere: the row may be reversed in genome 1.
-    if (containsChar(line, '-')) return Verdict::Rewrite;
-    return Verdict::Copy;
+// The three dropping rules look for text anywhere in the line, not at particular
+// columns:
+//   1. "\t0\t0": a segment missing from genome 2 ends in tab, 0, tab, 0;
+//   2. "0\t0\t": one missing from genome 1 starts with 0, tab, 0, tab;
+//   3. "seq0_leftend\tseq0_rightend": the column-title line.
+// They come before the sign handling, so a row missing from one genome and
+// reversed in the other is dropped.
+constexpr std::string_view kLeftTitle = "seq0_leftend", kRightTitle = "seq0_rightend";
+
+// Whether the column titles stand on both sides of the tab at t.
+bool titlesAt(std::string_view line, std::size_t t) noexcept {
+    return t >= kLeftTitle.size() && line.substr(t - kLeftTitle.size(), kLeftTitle.size()) == kLeftTitle &&
+           line.substr(t + 1, kRightTitle.size()) == kRightTitle;
+}
+
+// The first rule that applies, the plain way.
+Verdict judgeBytes(std::string_view line) noexcept {
+    const char* p = line.data();
+    const std::size_t n = line.size();
+    bool hyphen = false;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (p[t] == '-') hyphen = true;
+        if (p[t] != '\t' || t == 0 || t + 1 == n) continue;
+        if (p[t - 1] == '0' && p[t + 1] == '0' && ((t >= 2 && p[t - 2] == '\t') || (t + 2 < n && p[t + 2] == '\t')))
+            return Verdict::Drop;  // rule 1 with this tab second, or rule 2 with it first
+        if (titlesAt(line, t)) return Verdict::Drop;
+    }
+    return hyphen ? Verdict::Rewrite : Verdict::Copy;
+}
+
+#ifdef __SSE2__
+// Bit i of each mask tells whether byte i of a line of at most 64 bytes is a tab,
+// the digit 0, a hyphen, a 'd' or an 's'.
+struct ByteMasks {
+    std::uint64_t tab = 0, zero = 0, hyphen = 0, d = 0, s = 0;
+
+    void add(const char* p, unsigned shift) noexcept {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto bits = [&v, shift](char c) {
+            const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+            return std::uint64_t{m} << shift;
+        };
+        tab |= bits('\t');
+        zero |= bits('0');
+        hyphen |= bits('-');
+        d |= bits('d');
+        s |= bits('s');
+    }
+};
+#endif
+
+// The first rule that applies: drop (rules 1 to 3), rewrite (rule 4: a hyphen,
+// a negative end somewhere) or copy (rule 5). Every line of a backbone file goes
+// through here, so where the processor allows, lines of up to 64 bytes are
+// looked at 16 bytes at a time and the patterns found with bit operations.
+Verdict judge(std::string_view line) noexcept {
+#ifdef __SSE2__
+    const std::size_t n = line.size();
+    if (n <= 64) {
+        ByteMasks m;
+        if (n < 16) {
+            char padded[16] = {};
+            std::copy(line.begin(), line.end(), padded);
+            m.add(padded, 0);
+        } else {
+            std::size_t at = 0;
+            for (; at + 16 <= n; at += 16) m.add(line.data() + at, static_cast<unsigned>(at));
+            if (at < n) m.add(line.data() + n - 16, static_cast<unsigned>(n - 16));  // overlaps; same bits
+        }
+        const std::uint64_t t = m.tab, z = m.zero;
+        if ((t & (z >> 1) & (t >> 2) & (z >> 3)) != 0) return Verdict::Drop;  // rule 1 starts at the bit
+        if ((z & (t >> 1) & (z >> 2) & (t >> 3)) != 0) return Verdict::Drop;  // rule 2 likewise
+        for (std::uint64_t c = t & (m.d << 1) & (m.s >> 1); c != 0; c &= c - 1) {  // "d\ts" around a tab
+            if (titlesAt(line, static_cast<std::size_t>(__builtin_ctzll(c)))) return Verdict::Drop;
+        }
+        return m.hyphen != 0 ? Verdict::Rewrite : Verdict::Copy;
+    }
+#endif
+    return judgeBytes(line);
 }
 
 }  // namespace

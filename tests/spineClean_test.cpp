@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "clean.hpp"
+#include "decimal.hpp"
 #include "lines.hpp"
 #include "output.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -37,6 +40,23 @@ CleanRun runClean(std::vector<const char*> args) {
 }
 
 const std::string kUsage(spine::clean::kUsage);
+
+// The five rules written out plainly, for one line that reaches rule 4 with at
+// least four fields.
+std::string referenceClean(std::string_view line) {
+    if (spine::containsText(line, "\t0\t0") || spine::containsText(line, "0\t0\t") ||
+        spine::containsText(line, "seq0_leftend\tseq0_rightend"))
+        return "";
+    if (!spine::containsChar(line, '-')) return std::string(line) + "\n";
+    std::string_view f[4];
+    spine::splitTabs(line, f, 4);
+    std::int64_t v[4];
+    for (int i = 0; i < 4; ++i) v[i] = spine::parseDecimal(f[i]);
+    if (v[0] < 0 && v[1] < 0)
+        for (auto& x : v) x = spine::wrapNeg(x);
+    return std::to_string(v[0]) + "\t" + std::to_string(v[1]) + "\t" + std::to_string(v[2]) + "\t" +
+           std::to_string(v[3]) + "\n";
+}
 
 }  // namespace
 
@@ -85,6 +105,31 @@ TEST(SpineClean, DecidesEachLineByTheFirstRuleThatApplies) {
         EXPECT_EQ(r.out, c.want) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
     }
+}
+
+// Lines of every length from 1 to 100 bytes built from the characters the rules
+// look at, so that each pattern turns up at every offset, across the 16-byte
+// blocks the line is scanned in and past the 64 bytes handled in one piece.
+TEST(SpineClean, AgreesWithTheRulesOnLinesOfEveryLength) {
+    std::mt19937 rng(7);
+    const std::string alphabet = "0000\t\t\t-1dsq";
+    const std::string title = "seq0_leftend\tseq0_rightend";
+    std::string in, want;
+    for (std::size_t len = 1; len <= 100; ++len) {
+        for (int k = 0; k < 300; ++k) {
+            std::string line(len, ' ');
+            for (auto& c : line) c = alphabet[rng() % alphabet.size()];
+            if (k % 10 == 0 && len >= title.size()) line.replace(rng() % (len - title.size() + 1), title.size(), title);
+            if (k % 3 == 0) line = "\t\t\t" + line;  // enough fields to rewrite
+            if (spine::countFields(line) < 4) line += "\t\t\t";
+            in += line + "\n";
+            want += referenceClean(line);
+        }
+    }
+    const CleanRun r = cleanText(in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == want);
 }
 
 TEST(SpineClean, ShortRowToRewriteStopsTheRunAndKeepsEarlierRows) {
