@@ -1,0 +1,250 @@
+#!/bin/sh
+# Tests of the Snakemake workflow (make workflow-test).
+#   sh workflow/test.sh BUILD_DIR
+# Needs the suite built in BUILD_DIR/bin, Snakemake and progressiveMauve; the
+# last two are installed from Debian when missing and run as root, otherwise the
+# apt-get command to run is printed.
+#
+# 1. The example: the three genomes Debian's progressivemauve package ships,
+#    all against all, with two local jobs. The listings and results/summary.tsv
+#    must equal workflow/test/expected/; the backbone files must equal the ones
+#    in examples/real/ (made by hand with the same aligner); no scratch or
+#    half-written file may be left; a second dry run must find nothing to do.
+#    The results stay in BUILD_DIR/workflow-test/results/.
+# 2. The summary script on real listings with reverse and out-of-order rows
+#    (from examples/real/) against workflow/test/expected/real_stats.tsv, and
+#    genome lengths of multi-record FASTA and GenBank files.
+# 3. Failures: a program that fails, progressiveMauve failing, a file that is
+#    not a genome, unsafe genome names, a missing program. Each must fail the
+#    run with a message and leave no output of the failed step.
+# 4. A dry run of 100 genomes, each against the first: the job counts per rule.
+set -u
+
+build=${1:?usage: workflow/test.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+# --- prerequisites ---------------------------------------------------------
+missing=""
+command -v snakemake >/dev/null 2>&1 || missing="$missing snakemake"
+command -v progressiveMauve >/dev/null 2>&1 || missing="$missing progressivemauve"
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        echo "installing the workflow's prerequisites:$missing (this takes a few minutes)"
+        DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq$missing >/dev/null || {
+                echo "apt-get failed; install these packages and retry:$missing" >&2
+                exit 1
+            }
+    else
+        echo "missing prerequisites:$missing" >&2
+        echo "run: sudo apt-get install -y$missing" >&2
+        exit 1
+    fi
+fi
+data=/usr/share/doc/progressivemauve/test_data
+for i in 1 2 3; do
+    [ -f "$data/genome_$i.gbk.gz" ] || { echo "$data/genome_$i.gbk.gz is missing (package progressivemauve)" >&2; exit 1; }
+done
+
+[ -d "$build" ] || { echo "no build folder $build: run make build first" >&2; exit 1; }
+build=$(cd "$build" && pwd)
+bin=$build/bin
+for p in spineClean pairCoords spineTrace spinePlot; do
+    [ -x "$bin/$p" ] || { echo "$bin/$p is missing: build the suite first (make build)" >&2; exit 1; }
+done
+
+out=$build/workflow-test
+rm -rf "$out"
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
+check() { # check DESCRIPTION COMMAND...
+    desc=$1
+    shift
+    if "$@"; then pass "$desc"; else fail "$desc"; fi
+}
+
+smk() { # smk WORKDIR ARGS... : the workflow with the local profile
+    wd=$1
+    shift
+    snakemake -s "$here/Snakefile" --profile "$here/profiles/local" --directory "$wd" "$@"
+}
+
+# --- 1. the example --------------------------------------------------------
+echo "== the example: 3 genomes, all against all, 2 jobs"
+if smk "$out" --cores 2 --configfile "$here/test/config.yaml" --config bin_dir="$bin" \
+        > "$out/run.log" 2>&1; then
+    pass "the workflow runs (log: $out/run.log)"
+else
+    fail "the workflow runs (log: $out/run.log)"
+    tail -n 30 "$out/run.log"
+fi
+res=$out/results
+for pair in genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3; do
+    check "$pair: listing as expected" cmp "$here/test/expected/$pair.listing" "$res/$pair/$pair.listing"
+    check "$pair: backbone equals examples/real" cmp "$root/examples/real/$pair.backbone" "$res/$pair/$pair.backbone"
+    for ext in xmfa mauve homblk stats.tsv; do
+        check "$pair: $pair.$ext written" test -s "$res/$pair/$pair.$ext"
+    done
+    check "$pair: plot is an SVG" grep -q '<svg' "$res/$pair/$pair.svg"
+done
+check "summary.tsv as expected" cmp "$here/test/expected/summary.tsv" "$res/summary.tsv"
+lengths=$(for i in 1 2 3; do tail -n 1 "$res/genomes/genome_$i.tsv"; done | cut -f1,4 | tr '\t\n' ': ')
+check "genome lengths recorded ($lengths)" test "$lengths" = "genome_1:2175 genome_2:2199 genome_3:2224 "
+leftovers=$(find "$res" -name '*.part' -o -name '*.sslist')
+check "no half-written or .sslist file left" test -z "$leftovers"
+smk "$out" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" > "$tmp/again.log" 2>&1
+check "a second run has nothing to do" grep -q 'Nothing to be done' "$tmp/again.log"
+
+# --- 2. the summary script on real listings ----------------------------------
+echo "== summary numbers on real listings"
+printf 'genome\tformat\trecords\tlength\nx\tFASTA\t1\t1\n' > "$tmp/x.tsv"
+printf 'listing\trows\tcollinear_blocks\tbackbone_blocks\treverse_rows\taligned_bp\tbackbone_bp\tbackbone_share\n' > "$tmp/real_stats.tsv"
+for name in $(tail -n +2 "$here/test/expected/real_stats.tsv" | cut -f1); do
+    d=$tmp/real
+    mkdir -p "$d"
+    "$bin/spineClean" "$root/examples/real/$name.backbone" > "$d/$name.mauve" &&
+        "$bin/pairCoords" "$d/$name.mauve" > "$d/$name.homblk" &&
+        "$bin/spineTrace" "$d/$name.homblk" > "$d/$name.listing" &&
+        python3 "$here/scripts/pair_stats.py" "$name" "$tmp/x.tsv" "$tmp/x.tsv" "$d/$name.listing" |
+        tail -n 1 | cut -f1,6- >> "$tmp/real_stats.tsv"
+done
+check "pair_stats.py on real listings" cmp "$here/test/expected/real_stats.tsv" "$tmp/real_stats.tsv"
+printf '1\t5\t1_HomBlock_1\t1\t5\t2_HomBlock_1\t1\t1\tRC\n' > "$tmp/mislabel.listing"
+check "pair_stats.py rejects a forward row labelled RC" sh -c \
+    "! python3 '$here/scripts/pair_stats.py' p '$tmp/x.tsv' '$tmp/x.tsv' '$tmp/mislabel.listing' 2>'$tmp/err' && grep -q 'line 1' '$tmp/err'"
+
+echo "== genome lengths over all records"
+printf '>r1 first\r\nACGT\r\nAC\r\n\r\n>r2\r\nNNNNN\r\n' | gzip > "$tmp/multi.fa.gz"
+python3 "$here/scripts/prepare_genome.py" multi "$tmp/multi.fa.gz" "$tmp/multi.fasta" "$tmp/multi.tsv"
+check "gzip FASTA, 2 records, CRLF: 11 bp" sh -c "tail -n 1 '$tmp/multi.tsv' | grep -qx 'multi	FASTA	2	11'"
+{ gzip -dc "$data/genome_1.gbk.gz"; gzip -dc "$data/genome_3.gbk.gz"; } > "$tmp/two.gbk"
+python3 "$here/scripts/prepare_genome.py" two "$tmp/two.gbk" "$tmp/two.fasta" "$tmp/two.tsv"
+check "GenBank, 2 records: 2175 + 2224 bp" sh -c "tail -n 1 '$tmp/two.tsv' | grep -qx 'two	GenBank	2	4399' && test \$(grep -c '>' '$tmp/two.fasta') = 2"
+
+# --- 3. failures -------------------------------------------------------------
+echo "== failures"
+# Genome files with a space and a quote in their path and a shell command in
+# the file name: they must reach the programs intact.
+odd="$tmp/odd dir's"
+mkdir -p "$odd"
+cp "$data/genome_1.gbk.gz" "$odd/a;touch x.gbk.gz"
+cp "$data/genome_2.gbk.gz" "$odd/b \$(touch y).gbk.gz"
+cat > "$tmp/odd.yaml" <<EOF
+genomes:
+  - {name: a, path: "$odd/a;touch x.gbk.gz"}
+  - {name: b, path: "$odd/b \$(touch y).gbk.gz"}
+mode: all
+EOF
+# A spineTrace that writes part of its output, then fails.
+mkdir -p "$tmp/badbin"
+for p in spineClean pairCoords spinePlot; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
+chmod +x "$tmp/badbin/spineTrace"
+w=$tmp/w1
+if smk "$w" --cores 2 --configfile "$tmp/odd.yaml" --config bin_dir="$tmp/badbin" > "$tmp/w1.log" 2>&1; then
+    fail "a failing spineTrace fails the run"
+else
+    pass "a failing spineTrace fails the run"
+fi
+check "odd paths reached progressiveMauve" test -s "$w/results/a_vs_b/a_vs_b.homblk"
+check "no command from a file name ran" test ! -e "$w/x" -a ! -e "$w/y" -a ! -e "$w/results/x"
+check "the failed listing is not left" test ! -e "$w/results/a_vs_b/a_vs_b.listing" -a ! -e "$w/results/a_vs_b/a_vs_b.listing.part"
+check "no summary after a failure" test ! -e "$w/results/summary.tsv"
+check "spineTrace's message is in its log" grep -q 'Error happened in opening' "$w/results/a_vs_b/logs/spineTrace.log"
+
+# progressiveMauve failing after writing part of its outputs.
+mkdir -p "$tmp/badpath"
+cat > "$tmp/badpath/progressiveMauve" <<'EOF'
+#!/bin/sh
+for a; do
+    case $a in
+        --output=*) echo partial > "${a#--output=}" ;;
+        --backbone-output=*) echo partial > "${a#--backbone-output=}" ;;
+    esac
+done
+echo "terminate called after throwing an instance of 'std::bad_alloc'" >&2
+exit 134
+EOF
+chmod +x "$tmp/badpath/progressiveMauve"
+w=$tmp/w2
+if PATH="$tmp/badpath:$PATH" smk "$w" --cores 2 --configfile "$here/test/config.yaml" --config bin_dir="$bin" \
+        > "$tmp/w2.log" 2>&1; then
+    fail "a failing progressiveMauve fails the run"
+else
+    pass "a failing progressiveMauve fails the run"
+fi
+check "its outputs are removed" sh -c "! ls '$w'/results/*/*.backbone '$w'/results/*/*.xmfa 2>/dev/null | grep -q ."
+check "its message is in its log" grep -q 'bad_alloc' "$w/results/genome_1_vs_genome_2/logs/progressiveMauve.log"
+
+# A file that is neither FASTA nor GenBank.
+echo "not a genome" > "$tmp/notes.txt"
+printf 'genomes:\n  - %s\n  - %s\nmode: all\n' "$tmp/notes.txt" "$data/genome_1.gbk.gz" > "$tmp/notes.yaml"
+w=$tmp/w3
+if smk "$w" --cores 2 --configfile "$tmp/notes.yaml" --config bin_dir="$bin" > "$tmp/w3.log" 2>&1; then
+    fail "a file that is not a genome fails the run"
+else
+    pass "a file that is not a genome fails the run"
+fi
+check "with a message naming the file" grep -q 'neither FASTA' "$w/results/genomes/notes.log"
+check "and no converted genome" test ! -e "$w/results/genomes/notes.fasta"
+
+# Unsafe names and a missing program are refused before any job runs.
+printf 'genomes:\n  - {name: "a;rm -rf x", path: %s}\n  - %s\nmode: all\n' "$data/genome_1.gbk.gz" "$data/genome_2.gbk.gz" > "$tmp/name.yaml"
+w=$tmp/w4
+smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log" 2>&1
+check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
+smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
+check "missing programs are named" grep -q 'spineClean, pairCoords, spineTrace, spinePlot not found' "$tmp/w5.log"
+
+# --- 4. dry run: 100 genomes, each against the first ---------------------------
+echo "== dry run: 100 genomes against one"
+fake=$tmp/fake
+mkdir -p "$fake"
+{
+    echo "genomes:"
+    i=1
+    while [ $i -le 100 ]; do
+        f=$(printf '%s/g%03d.fasta.gz' "$fake" $i)
+        : > "$f"
+        echo "  - $f"
+        i=$((i + 1))
+    done
+    echo "mode: reference"
+    echo "reference: g001"
+} > "$tmp/hundred.yaml"
+smk "$tmp/w6" -n --configfile "$tmp/hundred.yaml" --config bin_dir="$bin" > "$tmp/w6.log" 2>&1
+awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1, $2 } on && NF == 0 && seen { exit } on && NF { seen = 1 }' \
+    "$tmp/w6.log" | sort > "$tmp/jobs"
+cat > "$tmp/jobs.expected" <<'EOF'
+all 1
+pair_coords 99
+pair_stats 99
+prepare_genome 100
+progressive_mauve 99
+spine_clean 99
+spine_plot 99
+spine_trace 99
+summary 1
+total 696
+EOF
+if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
+    pass "jobs per rule for 99 pairs"
+else
+    fail "jobs per rule for 99 pairs"
+    diff "$tmp/jobs.expected" "$tmp/jobs"
+    tail -n 30 "$tmp/w6.log"
+fi
+check "the pairs are the reference against each other genome" sh -c \
+    "grep -q 'results/g001_vs_g100/g001_vs_g100.backbone' '$tmp/w6.log' && ! grep -q 'g002_vs_' '$tmp/w6.log'"
+
+echo
+echo "workflow results: $res"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
