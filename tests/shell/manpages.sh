@@ -1,0 +1,176 @@
+#!/bin/bash
+# The manual pages in man/: each renders with groff without a single warning, has
+# the usual sections, carries the project's version, quotes the programs' messages
+# exactly as the programs print them, and shows examples whose output the programs
+# really give.
+# Usage: manpages.sh BIN_DIR TESTS_DIR
+set -u
+bin=$(cd "$1" && pwd) || exit 1
+tests=$(cd "$2" && pwd) || exit 1
+src=$(cd "$tests/.." && pwd)
+man=$src/man
+fail=0
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+export LC_ALL=C.UTF-8
+
+bad() { echo "FAIL $*"; fail=1; }
+
+command -v groff > /dev/null 2>&1 || { echo "FAIL groff is not installed (make prereqs installs groff-base)"; exit 1; }
+
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot)
+
+# The project's version, as project() sets it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/../CMakeCache.txt" 2>/dev/null)
+[ -n "$version" ] || version=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+
+# Rendered text with bold and underlining stripped; one file per page.
+render() { groff -man -Tutf8 -P-cbou "$man/$1.1" 2> /dev/null; }
+
+# Leading and trailing blanks removed, inner runs of blanks and tabs made one
+# blank, blank lines dropped.
+squeeze() { sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep -v '^$'; }
+
+# Only leading and trailing blanks removed: messages keep their inner blanks.
+trim() { sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | grep -v '^$'; }
+
+# The non-blank lines of the text on standard input must follow one another in
+# the rendered page $1: exactly (messages), or with blanks and tabs evened out
+# (tables in examples).
+has_lines() {  # PAGE WHAT [squeeze] < TEXT
+    local page=$1 what=$2 how=${3:-trim} want text
+    [ -f "$tmp/$page.$how" ] || render "$page" | $how > "$tmp/$page.$how"
+    want=$($how)
+    [ -n "$want" ] || { bad "$page.1: $what: nothing to look for"; return; }
+    text=$(cat "$tmp/$page.$how")
+    [[ $'\n'$text$'\n' == *$'\n'"$want"$'\n'* ]] ||
+        { bad "$page.1: $what: the page does not show"; printf '%s\n' "$want" | sed 's/^/    | /'; }
+}
+
+for p in "${pages[@]}"; do
+    f=$man/$p.1
+    [ -f "$f" ] || { bad "man/$p.1 is missing"; continue; }
+
+    # groff with all warnings on: no warning, no error.
+    groff -man -Tutf8 -ww -z "$f" > "$tmp/out" 2> "$tmp/err"; st=$?
+    [ $st = 0 ] && [ ! -s "$tmp/err" ] && [ ! -s "$tmp/out" ] ||
+        { bad "groff -man -ww $p.1: status $st"; sed 's/^/    /' "$tmp/err"; }
+    # The same through man, when it is there.
+    if command -v man > /dev/null 2>&1; then
+        MANWIDTH=80 man --warnings -l "$f" > /dev/null 2> "$tmp/err" || bad "man -l $p.1 failed"
+        [ -s "$tmp/err" ] && { bad "man --warnings -l $p.1:"; sed 's/^/    /' "$tmp/err"; }
+    fi
+
+    # Title line: name, section 1, the project's version.
+    th=$(grep -m1 '^\.TH ' "$f")
+    upper=$(printf '%s' "$p" | tr '[:lower:]' '[:upper:]')
+    [[ $th == ".TH $upper 1 "* ]] || bad "$p.1: title line \"$th\""
+    [[ $th == *"\"spine $version\""* ]] || bad "$p.1: title line \"$th\" does not name spine $version"
+    grep -qx "$p \\\\- .*" "$f" || bad "$p.1: NAME line is not \"$p \\- ...\""
+
+    # In examples and messages every hyphen-minus is written \- , so that it
+    # renders as the ASCII character that a reader can copy into a shell.
+    awk -v page="$p.1" '/^\.EX/ { ex = 1; next } /^\.EE/ { ex = 0; next }
+        ex { t = $0; gsub(/\\-/, "", t); if (t ~ /-/) { printf "FAIL %s:%d: bare \"-\" in an example: %s\n", page, NR, $0; bad = 1 } }
+        END { exit bad }' "$f" || fail=1
+
+    render "$p" > "$tmp/$p.txt"
+    for s in NAME SYNOPSIS DESCRIPTION "FILE FORMATS" DIAGNOSTICS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+        grep -qx "$s" "$tmp/$p.txt" || bad "$p.1: no section $s"
+    done
+    # SEE ALSO names the four other programs.
+    seealso=$(sed -n '/^SEE ALSO$/,/^[A-Z]/p' "$tmp/$p.txt")
+    for q in "${pages[@]}"; do
+        [ "$q" = "$p" ] && continue
+        [[ $seealso == *"$q(1)"* ]] || bad "$p.1: SEE ALSO lacks $q(1)"
+    done
+done
+
+# The messages, as the programs print them. They run in a scratch folder, where the
+# file named PATH makes the messages read as the pages write them.
+mkdir "$tmp/w"
+cd "$tmp/w" || exit 1
+for p in spineClean pairCoords spineTrace spanLabel; do
+    [ -x "$bin/$p" ] || { bad "$bin/$p is not built"; continue; }
+    extra=(); [ $p = spanLabel ] && extra=(A B)
+    rm -f PATH
+
+    # Usage text (spanLabel: its argument message), on standard output.
+    "$bin/$p" > out 2> err; st=$?
+    [ $st = 1 ] && [ ! -s err ] || bad "$p without arguments: status $st"
+    has_lines "$p" "usage text" < out
+
+    # A file that cannot be opened: one line, then (but for spanLabel) the usage
+    # text again.
+    cp out usage
+    "$bin/$p" PATH "${extra[@]}" > out 2> err; st=$?
+    [ $st = 1 ] && [ ! -s err ] || bad "$p PATH (missing): status $st"
+    head -n 1 out | has_lines "$p" "open failure"
+    if [ $p = spanLabel ]; then
+        [ "$(wc -l < out)" = 1 ] || bad "$p PATH (missing): more than one line; the page shows one"
+    else
+        tail -n +2 out | cmp -s - usage || bad "$p PATH (missing): not followed by the usage text, as the page says"
+    fi
+
+    # A line with too few fields (spineClean: only a line that it rewrites).
+    if [ $p = spineClean ]; then printf 'x-y\n' > PATH; else printf 'x\n' > PATH; fi
+    "$bin/$p" PATH "${extra[@]}" > out 2> err; st=$?
+    [ $st = 1 ] || bad "$p PATH (too few fields): status $st"
+    sed -E 's/: line [0-9]+: /: line N: /; s/, found [0-9]+$/, found M/' err | has_lines "$p" "too few fields"
+
+    # A read error: /proc/self/mem opens, but reading it fails.
+    "$bin/$p" /proc/self/mem "${extra[@]}" > out 2> err; st=$?
+    [ $st = 1 ] || bad "$p /proc/self/mem: status $st"
+    sed -E 's|error reading /proc/self/mem: .*|error reading PATH: REASON|' err | has_lines "$p" "read error"
+
+    # A write error.
+    "$bin/$p" > /dev/full 2> err; st=$?
+    [ $st = 1 ] || bad "$p > /dev/full: status $st"
+    sed -E 's|error writing output: .*|error writing output: REASON|' err | has_lines "$p" "write error"
+done
+# spineTrace's message for a file that changes under it cannot be provoked without
+# a race; the program holds its text.
+if [ -x "$bin/spineTrace" ]; then
+    grep -aq ' changed while it was being read' "$bin/spineTrace" ||
+        bad "spineTrace no longer holds the message \"changed while it was being read\""
+    grep -qF 'spineTrace: \fIPATH\fP changed while it was being read' "$man/spineTrace.1" ||
+        bad "spineTrace.1 lacks the message for a file that changed"
+fi
+
+# The examples: every output line that a page shows is what the program writes.
+if [ -x "$bin/spineClean" ] && [ -x "$bin/pairCoords" ] && [ -x "$bin/spineTrace" ] && [ -x "$bin/spanLabel" ]; then
+    printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n1\t10\t1\t10\n-31\t-35\t106\t110\n171\t180\t0\t0\n0\t0\t171\t175\n141\t150\t-96\t-105\n' > prog.backbone
+    "$bin/spineClean" prog.backbone > out && has_lines spineClean "example output" squeeze < out
+    has_lines spineClean "example input" squeeze < prog.backbone
+
+    printf '700\t800\t700\t750\n10\t200\t500\t600\n300\t400\t-10\t-90\n' > three.mauve
+    "$bin/pairCoords" three.mauve > out && has_lines pairCoords "example output" squeeze < out
+    has_lines pairCoords "example input" squeeze < three.mauve
+
+    "$bin/spineTrace" "$src/examples/worked/toy.homblk" > pair.listing
+    has_lines spineTrace "example listing" squeeze < pair.listing
+    cut -f 9 pair.listing | grep -v -x -e HOM -e RC | uniq -c > out
+    { echo "cut -f 9 pair.listing | grep -v -x -e HOM -e RC | uniq -c"; cat out; } | has_lines spineTrace "example count" squeeze
+
+    printf '100\t250\tfirst\n300\t420\n' > regions.tsv
+    "$bin/spanLabel" regions.tsv chr1 + > out && has_lines spanLabel "example output" squeeze < out
+    awk -F '\t' '$NF != "HOM" && $NF != "RC"' pair.listing > backbone.tsv
+    [ "$(cut -f 9 backbone.tsv | sort -u | tr '\n' ' ')" = "2_HomBlock_1 2_HomBlock_3 2_HomBlock_8 " ] ||
+        bad "spanLabel.1: the awk example does not keep the backbone rows"
+fi
+
+# spinePlot, once it is built: what its page says of its failures.
+if [ -x "$bin/spinePlot" ]; then
+    "$bin/spinePlot" > out 2> err; st=$?
+    [ $st = 1 ] && [ -s err ] || bad "spinePlot without arguments: status $st; the page says 1 and a usage text on standard error"
+    "$bin/spinePlot" PATH_MISSING > out 2> err; st=$?
+    [ $st = 1 ] && grep -q PATH_MISSING err || bad "spinePlot with a missing file: status $st; the page says 1 and a message naming the file"
+    printf 'not a listing line\n' > NOT_A_LISTING
+    "$bin/spinePlot" NOT_A_LISTING > out 2> err; st=$?
+    [ $st = 1 ] && grep -q 'NOT_A_LISTING.*line 1' err ||
+        bad "spinePlot with a line that is not a listing line: status $st; the page says 1 and a message naming file and line"
+    "$bin/spinePlot" pair.listing > out 2> err; st=$?
+    [ $st = 0 ] && grep -q '<svg' out || bad "spinePlot pair.listing: status $st; the page says 0 and an SVG image"
+fi
+
+[ $fail = 0 ] && echo "manpages: all passed"
+exit $fail
