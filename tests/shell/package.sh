@@ -55,7 +55,7 @@ fi
 # there; the five pages in /usr/share/man/man1.
 dpkg-deb -c "$deb" | awk '{ print $6 }' > "$tmp/contents"
 outside=$(grep -v '^\./usr/' "$tmp/contents" | grep -vx '\./')
-[ -z "$outside" ] && bad_out="" || bad "files outside /usr: $(echo $outside)"
+[ -z "$outside" ] || bad "files outside /usr: $(echo $outside)"
 got=$(sed -n 's|^\./usr/bin/\(..*\)$|\1|p' "$tmp/contents" | sort)
 [ "$got" = "$(printf '%s\n' "${progs[@]}" | sort)" ] || bad "/usr/bin holds: $(echo $got)"
 got=$(sed -n 's|^\./usr/share/man/man1/\(..*\)$|\1|p' "$tmp/contents" | sort)
