@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pair_model.hpp"
 #include "decimal.hpp"
 #include "lines.hpp"
 #include "output.hpp"
@@ -44,57 +45,6 @@ PairRun runPair(std::vector<const char*> args) {
 }
 
 const std::string kUsage(spine::pair::kUsage);
-
-// The rules written out as plainly as possible: four tables keyed by start, in
-// which a later write replaces an earlier one, and two sorted start lists that
-// keep every row. The fast program must agree with it on any input.
-std::string referenceHomBlk(std::string_view input) {
-    std::unordered_map<std::int64_t, std::int64_t> en1Map, homMap, en2Map, ord;
-    std::unordered_map<std::int64_t, bool> reverse;
-    std::vector<std::int64_t> slice1, slice2;
-    spine::LineReader in(input);
-    std::string_view line, f[4];
-    std::string scratch;
-    while (in.next(line) == spine::LineReader::Status::Line) {
-        if (spine::splitTabs(line, f, 4) < 4) return "short line";
-        std::int64_t st1 = spine::parseDecimal(f[0]), en1 = spine::parseDecimal(f[1]), st2, en2;
-        const bool rev = spine::containsChar(f[2], '-');
-        if (rev) {
-            st2 = spine::parseDecimal(spine::removeAll(f[2], "-", scratch));
-            en2 = spine::parseDecimal(spine::removeAll(f[3], "-", scratch));
-        } else {
-            st2 = spine::parseDecimal(f[2]);
-            en2 = spine::parseDecimal(f[3]);
-        }
-        if (st1 > en1) std::swap(st1, en1);
-        if (st2 > en2) std::swap(st2, en2);
-        en1Map[st1] = en1;
-        en2Map[st2] = en2;
-        homMap[st1] = st2;
-        reverse[st2] = rev;
-        slice1.push_back(st1);
-        slice2.push_back(st2);
-    }
-    std::sort(slice1.begin(), slice1.end());
-    std::sort(slice2.begin(), slice2.end());
-    std::string out;
-    if (slice1.empty()) return out;
-    const std::int64_t anchor = homMap[slice1[0]];
-    std::vector<std::int64_t> order;
-    for (auto v : slice2)
-        if (v >= anchor) order.push_back(v);
-    for (auto v : slice2)
-        if (v < anchor) order.push_back(v);
-    for (std::size_t k = 0; k < order.size(); ++k) ord[order[k]] = static_cast<std::int64_t>(k + 1);
-    for (std::size_t i = 0; i < slice1.size(); ++i) {
-        const std::int64_t s = slice1[i], t = homMap[s];
-        const std::string sign = reverse[t] ? "-" : "";
-        out += std::to_string(s) + "\t" + std::to_string(en1Map[s]) + "\t1_HomBlock_" + std::to_string(i + 1) + "\t" +
-               sign + std::to_string(t) + "\t" + sign + std::to_string(en2Map[t]) + "\t2_HomBlock_" +
-               std::to_string(ord[t]) + "\n";
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -190,7 +140,7 @@ TEST(PairCoords, ConvertsBackbonesToHomBlk) {
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, c.want) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
-        EXPECT_EQ(referenceHomBlk(c.in), c.want) << "reference model: " << c.what;
+        EXPECT_EQ(spine::model::referenceHomBlk(c.in), c.want) << "reference model: " << c.what;
     }
 }
 
@@ -242,7 +192,7 @@ TEST(PairCoords, AgreesWithTheRulesOnRandomBackbones) {
         for (const auto& r : rows) in += r.second;
         const PairRun got = convertText(in);
         EXPECT_EQ(got.status, 0) << sh.what;
-        EXPECT_TRUE(got.out == referenceHomBlk(in)) << sh.what;
+        EXPECT_TRUE(got.out == spine::model::referenceHomBlk(in)) << sh.what;
     }
 }
 
@@ -254,7 +204,7 @@ TEST(PairCoords, SwitchesToWideValuesMidwayWithoutLosingRows) {
     for (int i = 0; i < 300; ++i) in += std::to_string(i % 13) + "\t20\t-" + std::to_string(i % 11) + "\t-30\n";
     const PairRun got = convertText(in);
     EXPECT_EQ(got.status, 0);
-    EXPECT_TRUE(got.out == referenceHomBlk(in));
+    EXPECT_TRUE(got.out == spine::model::referenceHomBlk(in));
     EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'), 901);
 }
 
