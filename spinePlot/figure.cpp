@@ -24,8 +24,8 @@ constexpr int kLegendTop = kBottom + 70;
 constexpr int kLegendLine = 22;
 // Rough width of a character of the 12 px legend text, to lay out its items.
 constexpr double kCharWidth = 6.8;
-// The same for the 13.5 px figures line, and the room it has on one line.
-constexpr double kFigureCharWidth = 7.6;
+// The room the 13.5 px figures line has on one line.
+constexpr double kFigureSize = 13.5;
 constexpr int kFigureRoom = kWidth - 2 * kMargin;
 // Between the figures of the title line.
 constexpr std::string_view kFigureSeparator = " \xc2\xb7 ";
@@ -44,6 +44,17 @@ constexpr std::string_view kColours[kClasses] = {
 
 // Backbone rows on top: they are what the picture is about.
 constexpr std::uint8_t kDrawOrder[kClasses - 1] = {kHomClass, kReverseClass, 3, 4, 5, 6, 7};
+
+// Rough width in pixels of a text in DejaVu Sans (or a font like it) of the
+// given size: digits are wider than the average letter, spaces narrower.
+double textWidth(std::string_view text, double size) {
+    double em = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xc0) == 0x80) continue;  // inside a UTF-8 character
+        em += (c >= '0' && c <= '9') ? 0.64 : c == ' ' ? 0.32 : 0.56;
+    }
+    return em * size;
+}
 
 std::string_view plural(std::uint64_t n, std::string_view one, std::string_view many) { return n == 1 ? one : many; }
 
@@ -490,7 +501,7 @@ void Figure::write(Output& out, std::string_view name) {
     writeAxes(panels, dot, "Synteny dot plot", "forward rows rise, reverse rows fall",
               axisTitle("position in genome 1", dot.ax), axisTitle("position in genome 2", dot.ay));
     writeAxes(panels, ord, "Circular orders", "the backbone is the chain along the diagonal",
-              "circular number in genome 1", "circular number in genome 2");
+              axisTitle("circular number in genome 1", ord.ax), axisTitle("circular number in genome 2", ord.ay));
 
     if (sum_.rows == 0) {
         for (int left : {kLeft1, kLeft2}) {
@@ -546,8 +557,8 @@ void Figure::write(Output& out, std::string_view name) {
     }
     std::string counts, cover;
     figures(counts, cover);
-    // Counted in bytes, which overestimates the width of the two-byte "·".
-    const bool wrap = static_cast<double>(counts.size() + cover.size() + 4) * kFigureCharWidth > kFigureRoom;
+    const bool wrap = textWidth(counts, kFigureSize) + textWidth(kFigureSeparator, kFigureSize) +
+                          textWidth(cover, kFigureSize) > kFigureRoom;
     const int height = flow.bottom() + 22 + (wrap ? 20 : 0);
 
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";

@@ -149,13 +149,29 @@ Axis makeAxis(std::uint64_t max, std::uint64_t unit, int unitPower, std::string_
 }  // namespace
 
 Axis genomeAxis(std::uint64_t max) {
-    if (max >= 1000000000) return makeAxis(max, 1000000000, 9, "Gb");
-    if (max >= 1000000) return makeAxis(max, 1000000, 6, "Mb");
-    if (max >= 1000) return makeAxis(max, 1000, 3, "kb");
-    return makeAxis(max, 1, 0, "bp");
+    // Up to exabases, so that even the largest 64-bit position has a short label.
+    static constexpr std::string_view kNames[] = {"bp", "kb", "Mb", "Gb", "Tb", "Pb", "Eb"};
+    std::uint64_t unit = 1;
+    int power = 0;
+    while (power < 18 && max / 1000 >= unit) {
+        unit *= 1000;
+        power += 3;
+    }
+    return makeAxis(max, unit, power, kNames[power / 3]);
 }
 
-Axis countAxis(std::uint64_t max) { return makeAxis(max, 1, 0, ""); }
+Axis countAxis(std::uint64_t max) {
+    // Plain numbers while their labels stay short enough ("8,000,000").
+    if (max < 10000000) return makeAxis(max, 1, 0, "");
+    static constexpr std::string_view kNames[] = {"millions", "billions", "trillions", "quadrillions", "quintillions"};
+    std::uint64_t unit = 1000000;
+    int power = 6;
+    while (power < 18 && max / 1000 >= unit) {
+        unit *= 1000;
+        power += 3;
+    }
+    return makeAxis(max, unit, power, kNames[(power - 6) / 3]);
+}
 
 std::string tickLabel(const Axis& axis, std::uint64_t value) {
     std::string s;

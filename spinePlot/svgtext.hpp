@@ -34,19 +34,19 @@ void appendTenths(std::string& out, std::int64_t tenths);
 std::int64_t toTenths(double x) noexcept;
 
 // Tick placement on an axis from 0 to max: ticks at every multiple of step up
-// to max, labelled in unit (1 bp, 1 kb = 10^3, 1 Mb = 10^6 or 1 Gb = 10^9) with
-// a fixed number of decimals.
+// to max, labelled in unit (a power of 1000) with a fixed number of decimals.
 struct Axis {
     std::uint64_t step = 1;
     std::uint64_t unit = 1;
-    std::string_view unitName;  // "bp", "kb", "Mb", "Gb"; empty for counts
+    std::string_view unitName;  // "bp", "kb", "Mb", ...; "millions", ...; empty for plain counts
     int decimals = 0;
 };
 
 // Genome positions: the largest unit not above max, so a 16.6 kb genome reads
 // in kb and a 4.9 Mb one in Mb.
 Axis genomeAxis(std::uint64_t max);
-// Counts (circular numbers): whole numbers, no unit.
+// Counts (circular numbers): plain whole numbers below 10^7, then in millions,
+// billions and so on.
 Axis countAxis(std::uint64_t max);
 
 // The label of the tick at value (a multiple of the step): "0", "2.5", "1,000".
