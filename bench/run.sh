@@ -193,7 +193,8 @@ bench() {
         sort) measure sort -n -k1,1 "$f"; toolsec=$m_sec ;;
     esac
 
-    measure "$bin/$prog" "$f"
+    # spanLabel takes the two labels after its input file.
+    if [ "$prog" = spanLabel ]; then measure "$bin/$prog" "$f" A B; else measure "$bin/$prog" "$f"; fi
     sec=$m_sec
     [ "$m_status" = ok ] || note=$m_status
     if [ "$m_status" != ok ] && [ -s "$err" ]; then
@@ -232,7 +233,9 @@ check_lines() {
         spineClean) want=$(awk -F'\t' '!(/seq0_leftend/ || ($1 == 0 && $2 == 0) || ($3 == 0 && $4 == 0))' "$f" | wc -l) ;;
         *) want=$n ;;
     esac
-    got=$(timeout "$limit" "$bin/$prog" "$f" 2>/dev/null </dev/null | wc -l)
+    local labels=""
+    [ "$prog" = spanLabel ] && labels="A B"
+    got=$(timeout "$limit" "$bin/$prog" "$f" $labels 2>/dev/null </dev/null | wc -l)
     if [ "$got" -ne "$want" ]; then
         echo "bench: $prog on $mode $n wrote $got lines, expected $want" >&2
     fi

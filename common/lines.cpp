@@ -9,13 +9,6 @@
 
 namespace spine {
 
-std::string_view trimLineEnds(std::string_view s) noexcept {
-    std::size_t b = 0, e = s.size();
-    while (e > b && (s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
-    while (b < e && (s[b] == '\n' || s[b] == '\r')) ++b;
-    return s.substr(b, e - b);
-}
-
 int openInput(const char* path, bool* regular) noexcept {
     int fd;
     do {

@@ -12,8 +12,16 @@
 
 namespace spine {
 
-// Removes CR and LF from both ends.
-std::string_view trimLineEnds(std::string_view s) noexcept;
+// Removes CR and LF from both ends. Almost every line has neither at either end
+// once its LF is gone, so that case is decided by two byte tests.
+inline std::string_view trimLineEnds(std::string_view s) noexcept {
+    auto endByte = [](char c) { return c == '\n' || c == '\r'; };
+    if (s.empty() || (!endByte(s.front()) && !endByte(s.back()))) return s;
+    std::size_t b = 0, e = s.size();
+    while (e > b && endByte(s[e - 1])) --e;
+    while (b < e && endByte(s[b])) ++b;
+    return s.substr(b, e - b);
+}
 
 // Opens path for reading. A directory counts as a file that cannot be opened:
 // the open succeeds on Linux but every read fails, and users expect the same
