@@ -16,8 +16,11 @@ int openInput(const char* path, bool* regular) noexcept {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool statOk = ::fstat(fd, &st) == 0;
+    if (!statOk || S_ISDIR(st.st_mode)) {
+        const int e = statOk ? EISDIR : errno;
         ::close(fd);
+        errno = e;
         return -1;
     }
     if (regular) *regular = S_ISREG(st.st_mode);

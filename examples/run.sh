@@ -27,3 +27,7 @@ backbone=$(awk -F '\t' '$NF != "HOM" && $NF != "RC" { n[$NF] = 1 } END { print l
 echo
 echo "$input: $rows homologous blocks, $backbone backbone blocks"
 echo "files: $out/$name.mauve, $out/$name.homblk, $out/$name.listing"
+if [ -x "$bin/spinePlot" ]; then
+    "$bin/spinePlot" "$out/$name.listing" > "$out/$name.svg"
+    echo "plot: $out/$name.svg"
+fi
