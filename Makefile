@@ -21,7 +21,7 @@ build: prereqs $(BUILD)/CMakeCache.txt
 run: build
 	@sh examples/run.sh $(BUILD)
 
-test: test-release test-sanitize
+test: test-release test-sanitize workflow-test
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
