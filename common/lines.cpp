@@ -27,8 +27,21 @@ int openInput(const char* path, bool* regular) noexcept {
     return fd;
 }
 
-LineReader::LineReader(int fd, std::size_t chunk)
-    : fd_(fd), own_(new char[chunk]), cap_(chunk), data_(own_.get()) {}
+namespace {
+std::size_t chooseChunk(int fd, std::size_t chunk) {
+    constexpr std::size_t kBig = std::size_t{1} << 20, kSmall = 4096;
+    if (chunk) return chunk;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+        return std::clamp(static_cast<std::size_t>(st.st_size) + 1, kSmall, kBig);
+    return kBig;
+}
+}  // namespace
+
+LineReader::LineReader(int fd, std::size_t chunk) : fd_(fd), cap_(chooseChunk(fd, chunk)) {
+    own_.reset(new char[cap_]);
+    data_ = own_.get();
+}
 
 LineReader::LineReader(std::string_view data) : data_(data.data()), end_(data.size()), eof_(true) {}
 

@@ -33,8 +33,10 @@ class LineReader {
 public:
     enum class Status { Line, End, Error };
 
-    // Reads from fd, which the reader closes when it is destroyed.
-    explicit LineReader(int fd, std::size_t chunk = std::size_t{1} << 20);
+    // Reads from fd, which the reader closes when it is destroyed, in reads of
+    // `chunk` bytes. 0 chooses: 1 MiB, or less for a smaller regular file (the
+    // buffer still grows for a longer line).
+    explicit LineReader(int fd, std::size_t chunk = 0);
     // Reads from bytes already in memory (not copied; they must outlive the reader).
     explicit LineReader(std::string_view data);
     ~LineReader();

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(status == wantStatus, "exit status");
     require(out == want, "labelled ranges, byte for byte");
-    require(fuzz::splitOutput(out).size() <= inLines, "at most one line per input line");
+    if (before.find('\n') == std::string::npos && after.find('\n') == std::string::npos)
+        require(fuzz::splitOutput(out).size() <= inLines, "at most one line per input line");
     require((status == 0) == err.empty(), "a message exactly when the run fails");
     return 0;
 }

@@ -108,7 +108,7 @@ public:
 
 private:
     void grow() {
-        const std::size_t bytes = bytes_ ? bytes_ * 2 : std::size_t{2} << 20;
+        const std::size_t bytes = bytes_ ? bytes_ * 2 : std::size_t{1} << 16;
         void* p = data_ ? ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
                         : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();

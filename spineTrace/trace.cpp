@@ -73,9 +73,7 @@ private:
             openFailed();
             return nullptr;
         }
-        // A small file needs no megabyte buffer (the reader grows it if a line is longer).
-        const std::size_t chunk = std::clamp<std::size_t>(src_.sizeHint + 1, 4096, std::size_t{1} << 20);
-        return std::make_unique<LineReader>(fd, chunk);
+        return std::make_unique<LineReader>(fd);
     }
 
     void openFailed() {
