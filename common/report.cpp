@@ -48,4 +48,21 @@ int finishOutput(Output& out, Output& err, std::string_view prog) {
     return 1;
 }
 
+int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) out.put(part);
+    finishOutput(out, err, prog);
+    return 1;
+}
+
+int failToOpen(Output& out, Output& err, std::string_view prog, std::string_view lead, std::string_view path,
+               std::string_view after) {
+    return failWithMessage(out, err, prog, {lead, path, "!\n", after});
+}
+
+int failReading(Output& out, Output& err, std::string_view prog, std::string_view path, int errnum) {
+    out.flush();
+    reportReadError(err, prog, path, errnum);
+    return 1;
+}
+
 }  // namespace spine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "output.hpp"
@@ -17,6 +18,18 @@ void reportWriteError(Output& err, std::string_view prog, int errnum);
 // "PROG: PATH: line N: expected at least K tab-separated fields, found M"
 void reportTooFewFields(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
                         std::size_t expected, std::size_t found);
+
+// A run that ends before its work: writes parts to out (usage texts and the
+// open-failure messages belong on standard output, where users have always
+// found them), makes sure they got there, and returns the exit status 1.
+int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts);
+// The open-failure message "Error happened in opening[ the file] PATH!\n" and
+// what follows it; returns 1.
+int failToOpen(Output& out, Output& err, std::string_view prog, std::string_view lead, std::string_view path,
+               std::string_view after);
+// A read error ends the run: what was written so far is flushed, the error is
+// reported; returns 1.
+int failReading(Output& out, Output& err, std::string_view prog, std::string_view path, int errnum);
 
 // Flushes out; on failure reports it on err. Returns the exit status to use: 0 if
 // everything written so far reached its destination, 1 otherwise.

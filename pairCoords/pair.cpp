@@ -426,21 +426,10 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        out.put(kUsage);
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (args.empty()) return failWithMessage(out, err, kProgram, {kUsage});
     const std::string_view path(args[0]);
     int fd = openInput(args[0]);
-    if (fd < 0) {
-        out.put("Error happened in opening the file ");
-        out.put(path);
-        out.put("!\n");
-        out.put(kUsage);
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (fd < 0) return failToOpen(out, err, kProgram, "Error happened in opening the file ", path, kUsage);
     LineReader in(fd);
     return convert(in, path, out, err);
 }

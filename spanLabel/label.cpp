@@ -31,29 +31,15 @@ int labelLines(LineReader& in, std::string_view path, std::string_view before, s
         // A closed or full stdout: no point reading the rest of a large table.
         if (out.failed()) break;
     }
-    if (st == LineReader::Status::Error) {
-        finishOutput(out, err, kProgram);
-        reportReadError(err, kProgram, path, in.error());
-        return 1;
-    }
+    if (st == LineReader::Status::Error) return failReading(out, err, kProgram, path, in.error());
     return finishOutput(out, err, kProgram);
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.size() < 3) {
-        out.put(kArgsMessage);
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (args.size() < 3) return failWithMessage(out, err, kProgram, {kArgsMessage});
     const std::string_view path(args[0]);
     int fd = openInput(args[0]);
-    if (fd < 0) {
-        out.put("Error happened in opening ");
-        out.put(path);
-        out.put("!\n");
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (fd < 0) return failToOpen(out, err, kProgram, "Error happened in opening ", path, "");
     LineReader in(fd);
     return labelLines(in, path, args[1], args[2], out, err);
 }

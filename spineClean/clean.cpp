@@ -142,30 +142,15 @@ int cleanLines(LineReader& in, std::string_view path, Output& out, Output& err) 
         // A closed or full stdout: no point reading the rest of a large file.
         if (out.failed()) break;
     }
-    if (st == LineReader::Status::Error) {
-        finishOutput(out, err, kProgram);
-        reportReadError(err, kProgram, path, in.error());
-        return 1;
-    }
+    if (st == LineReader::Status::Error) return failReading(out, err, kProgram, path, in.error());
     return finishOutput(out, err, kProgram);
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        out.put(kUsage);
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (args.empty()) return failWithMessage(out, err, kProgram, {kUsage});
     const std::string_view path(args[0]);
     int fd = openInput(args[0]);
-    if (fd < 0) {
-        out.put("Error happened in opening ");
-        out.put(path);
-        out.put("!\n");
-        out.put(kUsage);
-        finishOutput(out, err, kProgram);
-        return 1;
-    }
+    if (fd < 0) return failToOpen(out, err, kProgram, "Error happened in opening ", path, kUsage);
     LineReader in(fd);
     return cleanLines(in, path, out, err);
 }

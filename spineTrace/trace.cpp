@@ -70,23 +70,14 @@ private:
         int fd = src_.firstFd >= 0 ? src_.firstFd : openInput(src_.path);
         src_.firstFd = -1;
         if (fd < 0) {
-            openFailed();
+            failToOpen(out_, err_, kProg, "Error happened in opening ", path_, kUsage);
             return nullptr;
         }
         return std::make_unique<LineReader>(fd);
     }
 
-    void openFailed() {
-        out_.put("Error happened in opening ");
-        out_.put(path_);
-        out_.put("!\n");
-        out_.put(kUsage);
-        finishOutput(out_, err_, kProg);
-    }
-
     Stop readFailed(const LineReader& in) {
-        out_.flush();
-        reportReadError(err_, kProg, path_, in.error());
+        failReading(out_, err_, kProg, path_, in.error());
         return Stop::Failed;
     }
 
@@ -339,23 +330,12 @@ int runOnPasses(std::span<const std::string_view> perPass, std::string_view path
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        out.put(kUsage);
-        finishOutput(out, err, kProg);
-        return 1;
-    }
+    if (args.empty()) return failWithMessage(out, err, kProg, {kUsage});
     const char* path = args[0];
     Source src;
     bool regular = false;
     int fd = openInput(path, &regular);
-    if (fd < 0) {
-        out.put("Error happened in opening ");
-        out.put(std::string_view(path));
-        out.put("!\n");
-        out.put(kUsage);
-        finishOutput(out, err, kProg);
-        return 1;
-    }
+    if (fd < 0) return failToOpen(out, err, kProg, "Error happened in opening ", path, kUsage);
     if (regular) {
         struct stat st;
         if (::fstat(fd, &st) == 0) src.sizeHint = static_cast<std::size_t>(st.st_size);
@@ -365,10 +345,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         // A pipe or terminal can be read only once: keep a copy for all passes.
         int e = readAll(fd, src.copy);
         ::close(fd);
-        if (e) {
-            reportReadError(err, kProg, path, e);
-            return 1;
-        }
+        if (e) return failReading(out, err, kProg, path, e);
         src.memory = src.copy;
         src.sizeHint = src.copy.size();
     }
