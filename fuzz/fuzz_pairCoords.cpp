@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "capture.hpp"
 #include "fuzz_util.hpp"
 #include "pair.hpp"
 #include "pair_model.hpp"
@@ -15,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::MemFile file(data, size);
     const char* args[] = {file.path()};
-    std::string out, err;
-    int status;
-    {
-        Output o(&out), e(&err);
-        status = pair::run(args, o, e);
-    }
+    const auto [status, out, err] = testing::capture([&](Output& o, Output& e) { return pair::run(args, o, e); });
     const auto in = fuzz::lines(bytes);
     bool short_ = false;
     for (auto l : in) short_ = short_ || countFields(l) < 4;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "capture.hpp"
 #include "fuzz_util.hpp"
 #include "label.hpp"
 #include "text.hpp"
@@ -27,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::MemFile file(data, size);
     const char* args[] = {file.path(), before.c_str(), after.c_str()};
-    std::string out, err;
-    int status;
-    {
-        Output o(&out), e(&err);
-        status = label::run(args, o, e);
-    }
+    const auto [status, out, err] = testing::capture([&](Output& o, Output& e) { return label::run(args, o, e); });
     std::string want;
     int wantStatus = 0;
     std::size_t inLines = 0;

@@ -5,6 +5,7 @@
 
 #include "clean.hpp"
 #include "decimal.hpp"
+#include "capture.hpp"
 #include "fuzz_util.hpp"
 #include "text.hpp"
 
@@ -15,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::MemFile file(data, size);
     const char* args[] = {file.path()};
-    std::string out, err;
-    int status;
-    {
-        Output o(&out), e(&err);
-        status = clean::run(args, o, e);
-    }
+    const auto [status, out, err] = testing::capture([&](Output& o, Output& e) { return clean::run(args, o, e); });
     // The rules, plainly: drop zero rows and the header, rewrite lines with a
     // hyphen, copy the rest; a line to rewrite with fewer than four fields ends
     // the run after what was written before it.

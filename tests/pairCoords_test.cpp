@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "capture.hpp"
 #include "pair_model.hpp"
 #include "decimal.hpp"
 #include "lines.hpp"
@@ -20,28 +21,17 @@
 
 namespace {
 
-struct PairRun {
-    int status;
-    std::string out, err;
-};
+using PairRun = spine::testing::Captured;
 
 PairRun convertText(std::string_view input) {
-    PairRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) {
         spine::LineReader in(input);
-        r.status = spine::pair::convert(in, "in.txt", out, err);
-    }
-    return r;
+        return spine::pair::convert(in, "in.txt", out, err);
+    });
 }
 
 PairRun runPair(std::vector<const char*> args) {
-    PairRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
-        r.status = spine::pair::run(args, out, err);
-    }
-    return r;
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) { return spine::pair::run(args, out, err); });
 }
 
 const std::string kUsage(spine::pair::kUsage);

@@ -6,34 +6,24 @@
 #include <unistd.h>
 #include <vector>
 
+#include "capture.hpp"
 #include "label.hpp"
 #include "lines.hpp"
 #include "output.hpp"
 
 namespace {
 
-struct LabelRun {
-    int status;
-    std::string out, err;
-};
+using LabelRun = spine::testing::Captured;
 
 LabelRun labelText(std::string_view input, std::string_view before = "A", std::string_view after = "B") {
-    LabelRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) {
         spine::LineReader in(input);
-        r.status = spine::label::labelLines(in, "table.tsv", before, after, out, err);
-    }
-    return r;
+        return spine::label::labelLines(in, "table.tsv", before, after, out, err);
+    });
 }
 
 LabelRun runLabel(std::vector<const char*> args) {
-    LabelRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
-        r.status = spine::label::run(args, out, err);
-    }
-    return r;
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) { return spine::label::run(args, out, err); });
 }
 
 }  // namespace

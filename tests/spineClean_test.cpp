@@ -9,34 +9,24 @@
 
 #include "clean.hpp"
 #include "decimal.hpp"
+#include "capture.hpp"
 #include "lines.hpp"
 #include "output.hpp"
 #include "text.hpp"
 
 namespace {
 
-struct CleanRun {
-    int status;
-    std::string out, err;
-};
+using CleanRun = spine::testing::Captured;
 
 CleanRun cleanText(std::string_view input) {
-    CleanRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) {
         spine::LineReader in(input);
-        r.status = spine::clean::cleanLines(in, "prog.backbone", out, err);
-    }
-    return r;
+        return spine::clean::cleanLines(in, "prog.backbone", out, err);
+    });
 }
 
 CleanRun runClean(std::vector<const char*> args) {
-    CleanRun r;
-    {
-        spine::Output out(&r.out), err(&r.err);
-        r.status = spine::clean::run(args, out, err);
-    }
-    return r;
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) { return spine::clean::run(args, out, err); });
 }
 
 const std::string kUsage(spine::clean::kUsage);
