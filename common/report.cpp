@@ -1,5 +1,6 @@
 #include "report.hpp"
 
+#include <csignal>
 #include <cstring>
 
 namespace spine {
@@ -47,6 +48,8 @@ int finishOutput(Output& out, Output& err, std::string_view prog) {
     reportWriteError(err, prog, out.error());
     return 1;
 }
+
+void reportBrokenPipes() noexcept { std::signal(SIGPIPE, SIG_IGN); }
 
 int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.put(part);

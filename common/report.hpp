@@ -31,6 +31,11 @@ int failToOpen(Output& out, Output& err, std::string_view prog, std::string_view
 // reported; returns 1.
 int failReading(Output& out, Output& err, std::string_view prog, std::string_view path, int errnum);
 
+// A reader that goes away (`spineTrace x | head`) makes later writes fail with
+// EPIPE instead of killing the process silently, so the failure is reported and
+// the exit status says the output is incomplete. Called first in every main.
+void reportBrokenPipes() noexcept;
+
 // Flushes out; on failure reports it on err. Returns the exit status to use: 0 if
 // everything written so far reached its destination, 1 otherwise.
 int finishOutput(Output& out, Output& err, std::string_view prog);

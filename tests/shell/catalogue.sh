@@ -99,14 +99,15 @@ for p in $progs; do
     [ $st = 1 ] && grep -q "^$p: error writing output: " "$tmp/err"; check "$p: standard output closed" $?
 done
 
-# A reader that stops early: the program ends quietly (by SIGPIPE, as filters
-# do) and does not hang; what the reader took is right.
+# A reader that stops early: the program does not hang, what the reader took is
+# right, and the lost rest is reported as a failed write with status 1.
 "$bin/spineGen" progressive 200000 7 > "$tmp/big"
 "$bin/spineClean" "$tmp/big" > "$tmp/bigm"; "$bin/pairCoords" "$tmp/bigm" > "$tmp/bigh"
 declare -A big=([spineTrace]=$tmp/bigh [pairCoords]=$tmp/bigm [spineClean]=$tmp/big [spanLabel]=$tmp/big)
 for p in $progs; do
-    first=$("$bin/$p" "${big[$p]}" ${extra[$p]} | head -n 1)
+    first=$("$bin/$p" "${big[$p]}" ${extra[$p]} 2>/dev/null | head -n 1)
     got=$(timeout 20 "$bin/$p" "${big[$p]}" ${extra[$p]} 2> "$tmp/err" | head -n 1; echo "${PIPESTATUS[0]}")
-    [ "$got" = "$first"$'\n'141 ] && [ ! -s "$tmp/err" ]; check "$p: a reader that stops after one line" $?
+    [ "$got" = "$first"$'\n'1 ] && [ "$(cat "$tmp/err")" = "$p: error writing output: Broken pipe" ]
+    check "$p: a reader that stops after one line" $?
 done
 exit $fail
