@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-release test-sanitize bench fuzz install package workflow-test clean prereqs
+.PHONY: all build run test test-release test-sanitize bench agree fuzz install package workflow-test clean prereqs
 
 all: build
 
@@ -33,6 +33,11 @@ test-sanitize: prereqs
 
 bench: build
 	@sh bench/run.sh $(BUILD)
+
+# spineAlign against progressiveMauve on every real pair examples/ can fetch and
+# on simulated pairs: time, memory and agreement (bench/agree.py).
+agree: build
+	@python3 bench/agree.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz
