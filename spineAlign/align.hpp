@@ -16,7 +16,7 @@ inline constexpr std::string_view kProgram = "spineAlign";
 struct Options {
     std::string preset = "asm20";
     int threads = 0;  // 0: all cores
-    std::int64_t minGap = 20;
+    std::int64_t minGap = 15;
     std::int64_t minLen = 30;
     const char* paf = nullptr;
     const char* genome1 = nullptr;

@@ -418,13 +418,13 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         std::string want;  // preset threads gap len paf g1 g2, or the error
     };
     const Case cases[] = {
-        {{"a", "b"}, "asm20 0 20 30 - a b"},
-        {{"--preset", "asm5", "-t", "3", "a", "b"}, "asm5 3 20 30 - a b"},
+        {{"a", "b"}, "asm20 0 15 30 - a b"},
+        {{"--preset", "asm5", "-t", "3", "a", "b"}, "asm5 3 15 30 - a b"},
         {{"-t4", "--min-gap=7", "a", "--min-len", "9", "b"}, "asm20 4 7 9 - a b"},
-        {{"--paf", "x.paf", "a", "b"}, "asm20 0 20 30 x.paf a b"},
-        {{"--paf=x.paf", "a", "b"}, "asm20 0 20 30 x.paf a b"},
-        {{"--", "-a", "b"}, "asm20 0 20 30 - -a b"},
-        {{"-", "b"}, "asm20 0 20 30 - - b"},
+        {{"--paf", "x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
+        {{"--paf=x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
+        {{"--", "-a", "b"}, "asm20 0 15 30 - -a b"},
+        {{"-", "b"}, "asm20 0 15 30 - - b"},
         {{"a"}, "ERR two genome files are needed"},
         {{"a", "b", "c"}, "ERR more than two genome files given"},
         {{"--preset", "map-ont", "a", "b"}, "ERR --preset must be asm5, asm10 or asm20, not 'map-ont'"},
