@@ -29,6 +29,17 @@ struct GzSource {
     std::string reason;
 };
 
+// zlib's message for the stream's fault, without the "<fd:N>: " it puts first.
+std::string zlibReason(int zerr, const char* msg) {
+    if (zerr == Z_ERRNO) return std::strerror(errno);
+    std::string_view m = msg ? msg : "read failed";
+    if (m.starts_with("<fd:")) {
+        const std::size_t at = m.find(": ");
+        if (at != std::string_view::npos) m.remove_prefix(at + 2);
+    }
+    return std::string(m);
+}
+
 int gzSourceRead(GzSource* src, void* buf, int len) {
     if (src->failed) return 0;
     const int n = gzread(src->gz, buf, static_cast<unsigned>(len));
@@ -36,7 +47,7 @@ int gzSourceRead(GzSource* src, void* buf, int len) {
     int zerr = 0;
     const char* msg = gzerror(src->gz, &zerr);
     src->failed = true;
-    src->reason = zerr == Z_ERRNO ? std::strerror(errno) : (msg ? msg : "read failed");
+    src->reason = zlibReason(zerr, msg);
     return 0;
 }
 
@@ -164,6 +175,15 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
         records.push_back(Record{std::string(seq->name.s, seq->name.l), static_cast<std::int64_t>(seq->seq.l)});
     }
     kseq_destroy(seq);
+    // A stream cut short ends like a file to gzread; zlib keeps the fault.
+    if (!src.failed) {
+        int zerr = Z_OK;
+        const char* msg = gzerror(src.gz, &zerr);
+        if (zerr != Z_OK && zerr != Z_STREAM_END) {
+            src.failed = true;
+            src.reason = zlibReason(zerr, msg);
+        }
+    }
     gzclose(src.gz);
     if (src.failed) {
         err.put(kProg);
