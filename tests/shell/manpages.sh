@@ -206,7 +206,11 @@ if [ -x "$bin/spineOrient" ]; then
     : > empty.fa
     check_msg "empty genome" 's/empty.fa:/GENOME2:/' pair.backbone empty.fa
     printf '>a\nAC\n>a\nG\n' > twice.fa
-    check_msg "name given twice" "s/twice.fa:/GENOME2:/; s/record [0-9]+:/record N:/; s/'a'/'NAME'/; s/record [0-9]+\\)/record M)/" pair.backbone twice.fa
+    check_msg "name given twice" "s/twice.fa:/GENOME2:/; s/line [0-9]+:/line N:/; s/'a'/'NAME'/; s/line [0-9]+\\)/line M)/" pair.backbone twice.fa
+    printf 'LOCUS x\n>' > gbk.fa
+    check_msg "not FASTA" 's/gbk.fa:/GENOME2:/' pair.backbone gbk.fa
+    printf '>a\nAC\n> b\nG\n' > noname.fa
+    check_msg "no name" 's/noname.fa:/GENOME2:/; s/line [0-9]+:/line N:/' pair.backbone noname.fa
     check_msg "read error" 's|error reading /proc/self/mem: .*|error reading PATH: REASON|' /proc/self/mem draft.fa.fai
     "$bin/spineOrient" pair.backbone draft.fa.fai > /dev/full 2> err; st=$?
     [ $st = 1 ] || bad "spineOrient > /dev/full: status $st"
