@@ -386,7 +386,8 @@ bool Figure::add(const Row& row) {
     if (!backbone) lastBlock_ = TextInterner::kNone;
 
     ++sum_.rows;
-    if (runs_.startsBlock(row)) ++sum_.collinearBlocks;
+    if (row.reverse) runs_.reverseRow();
+    else if (runs_.startsBlock(row.ordinal)) ++sum_.collinearBlocks;
     if (cls == kReverseClass) ++sum_.reverseRows;
     const std::uint64_t len = rowLength(row);
     sum_.alignedBp = saturatingAdd(sum_.alignedBp, len);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "homblock.hpp"
 #include "intern.hpp"
 #include "layers.hpp"
 #include "listing.hpp"

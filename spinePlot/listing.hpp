@@ -74,17 +74,4 @@ constexpr std::uint64_t rowLength(const Row& r) noexcept {
     return saturatingAdd(span, 1);
 }
 
-// Collinear blocks as spineTrace forms them, counted in one pass: a maximal run
-// of consecutive forward rows whose genome-2 ordinals rise by exactly one; a
-// reverse row ends the run.
-class CollinearRuns {
-public:
-    // True when row starts a new collinear block (always false for a reverse row).
-    bool startsBlock(const Row& row) noexcept;
-
-private:
-    bool inRun_ = false;
-    std::int64_t lastOrdinal_ = 0;
-};
-
 }  // namespace spine::plot

@@ -16,6 +16,7 @@
 
 #include "bigalloc.hpp"
 #include "decimal.hpp"
+#include "homblock.hpp"
 #include "intern.hpp"
 #include "keys.hpp"
 #include "lines.hpp"
@@ -28,7 +29,6 @@ namespace spine::trace {
 namespace {
 
 constexpr std::string_view kProg = "spineTrace";
-constexpr std::string_view kRank2Prefix = "2_HomBlock_";
 constexpr std::size_t kFields = 6;
 constexpr std::uint32_t kNone = TextInterner::kNone;
 constexpr std::int64_t kMaxRows = 0xfffffffe;
@@ -91,16 +91,6 @@ private:
         return Stop::Failed;
     }
 
-    // The genome-2 ordinal in a column-5 text: what is left after removing every
-    // "2_HomBlock_". The usual "2_HomBlock_" + digits needs no copy.
-    std::int64_t ordinalOf(std::string_view col5) {
-        if (col5.starts_with(kRank2Prefix)) {
-            std::string_view rest = col5.substr(kRank2Prefix.size());
-            if (rest.find('_') == std::string_view::npos) return parseDecimal(rest);
-        }
-        return parseDecimal(removeAll(col5, kRank2Prefix, scratch_));
-    }
-
     // Pass 1: group forward rows into collinear blocks.
     Stop firstPass() {
         auto in = open();
@@ -114,9 +104,8 @@ private:
         hom_.reserve(maxRows);
         block_.reserve(maxRows);
 
-        int flagNewBlock = 1, flagContBlock = 0;
+        CollinearRuns runs;
         std::uint32_t blockName = kNone;
-        std::int64_t homBlk_1 = 0;
         std::string_view line, f[kFields];
         LineReader::Status st;
         while ((st = in->next(line)) == LineReader::Status::Line) {
@@ -143,23 +132,12 @@ private:
 
             if (containsChar(f[3], '-')) {  // reverse row: labelled RC, breaks any run
                 hom_[key] = 1;
-                flagNewBlock = 0;
+                runs.reverseRow();
                 continue;
             }
-            const std::int64_t homBlk2Rank = ordinalOf(f[5]);
+            const std::int64_t ordinal2 = genome2Ordinal(f[5], scratch_);
             const std::int64_t rowLen = wrapAdd(wrapSub(parseDecimal(f[1]), parseDecimal(f[0])), 1);
-            bool start;
-            if (flagNewBlock == 0) {
-                flagNewBlock = flagContBlock = 1;
-                start = true;
-            } else if (flagContBlock == 0) {
-                flagContBlock = 1;
-                start = true;
-            } else {
-                start = wrapSub(homBlk2Rank, homBlk_1) != 1;
-            }
-            homBlk_1 = homBlk2Rank;
-            if (start) {
+            if (runs.startsBlock(ordinal2)) {
                 blockName = names_.intern(f[5]);
                 if (blockName == homBlkLen_.size()) {
                     homBlkLen_.push_back(0);
@@ -201,7 +179,7 @@ private:
         for (std::uint32_t r = 0; r < n; ++r) rankOf_[blockLenSort_[r]] = r;
         if (n > 0) {
             origin1_ = lineStart_[blockLenSort_[0]];
-            longestBlk2St_ = ordinalOf(names_.text(blockLenSort_[0]));
+            longestBlk2St_ = genome2Ordinal(names_.text(blockLenSort_[0]), scratch_);
         }
         std::vector<std::int64_t>().swap(homBlkLen_);
         std::vector<std::int64_t>().swap(lineStart_);
@@ -250,7 +228,7 @@ private:
         blockEnd2_.assign(names_.size(), 0);
         return replay([&](std::int64_t lineCount, std::uint32_t key, std::string_view, const std::string_view* f) {
             const std::int64_t c1 = circular(lineCount, origin1_, lineAll_);
-            const std::int64_t c2 = circular(ordinalOf(f[5]), longestBlk2St_, lineAll_);
+            const std::int64_t c2 = circular(genome2Ordinal(f[5], scratch_), longestBlk2St_, lineAll_);
             new1Block_[key] = c1;
             new2Block_[key] = c2;
             const std::uint32_t b = block_[key];
