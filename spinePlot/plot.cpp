@@ -6,6 +6,7 @@
 #include "figure.hpp"
 #include "lines.hpp"
 #include "listing.hpp"
+#include "model.hpp"
 #include "report.hpp"
 
 namespace spine::plot {
@@ -45,7 +46,7 @@ void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
 int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
-    Figure fig;
+    Model model;
     Row row;
     std::string scratch;
     std::string_view line;
@@ -56,7 +57,7 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
             reportBadLine(err, name, in.lineNumber(), c);
             return 1;
         }
-        if (!fig.add(row)) {
+        if (!model.add(row)) {
             lineStart(err, name, in.lineNumber());
             err.put("more than 4294967294 backbone block names\n");
             err.flush();
@@ -67,7 +68,8 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
         reportReadError(err, kProg, name, in.error());
         return 1;
     }
-    fig.write(out, name);
+    model.finish();
+    writeFigure(out, model, name);
     return finishOutput(out, err, kProg);
 }
 
@@ -80,11 +82,9 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         return 1;
     }
     const char* path = args[0];
-    errno = 0;
     const int fd = openInput(path);
     if (fd < 0) {
-        // openInput turns a directory away without an errno of its own.
-        const int e = errno ? errno : EISDIR;
+        const int e = errno;
         err.put(kProg);
         err.put(": cannot open ");
         err.put(std::string_view(path));
