@@ -13,10 +13,8 @@ namespace spine::plot {
 
 namespace {
 
-constexpr std::string_view kProg = "spinePlot";
-
 void lineStart(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": line ");
@@ -65,12 +63,12 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
         }
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return 1;
     }
     model.finish();
     writeFigure(out, model, name);
-    return finishOutput(out, err, kProg);
+    return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     const int fd = openInput(path);
     if (fd < 0) {
         const int e = errno;
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": cannot open ");
         err.put(std::string_view(path));
         err.put(": ");
