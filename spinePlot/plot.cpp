@@ -1,7 +1,6 @@
 #include "plot.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "figure.hpp"
 #include "lines.hpp"
@@ -13,17 +12,8 @@ namespace spine::plot {
 
 namespace {
 
-void lineStart(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProgram);
-    err.put(": ");
-    err.put(name);
-    err.put(": line ");
-    err.putInt(static_cast<std::int64_t>(line));
-    err.put(": ");
-}
-
 void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const LineCheck& c) {
-    lineStart(err, name, line);
+    putLinePrefix(err, kProgram, name, line);
     err.put("not a listing line (");
     if (c.fault == LineCheck::Fault::TooFewFields) {
         err.put("expected at least ");
@@ -56,9 +46,7 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
             return 1;
         }
         if (!model.add(row)) {
-            lineStart(err, name, in.lineNumber());
-            err.put("more than 4294967294 backbone block names\n");
-            err.flush();
+            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 backbone block names");
             return 1;
         }
     }
@@ -74,22 +62,11 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        err.put(kUsage);
-        err.flush();
-        return 1;
-    }
+    if (args.empty()) return failWithUsage(err, kUsage);
     const char* path = args[0];
     const int fd = openInput(path);
     if (fd < 0) {
-        const int e = errno;
-        err.put(kProgram);
-        err.put(": cannot open ");
-        err.put(std::string_view(path));
-        err.put(": ");
-        err.put(std::string_view(std::strerror(e)));
-        err.put('\n');
-        err.flush();
+        reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
