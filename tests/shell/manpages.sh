@@ -136,6 +136,11 @@ if [ -x "$bin/spineTrace" ]; then
         bad "spineTrace.1 lacks the message for a file that changed"
 fi
 
+# Running out of memory is provoked in out_of_memory.sh; every page shows the message.
+for p in "${pages[@]}"; do
+    grep -qF "$p: out of memory" "$man/$p.1" || bad "$p.1 lacks the message \"$p: out of memory\""
+done
+
 # The examples: every output line that a page shows is what the program writes.
 if [ -x "$bin/spineClean" ] && [ -x "$bin/pairCoords" ] && [ -x "$bin/spineTrace" ] && [ -x "$bin/spanLabel" ]; then
     printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n1\t10\t1\t10\n-31\t-35\t106\t110\n171\t180\t0\t0\n0\t0\t171\t175\n141\t150\t-96\t-105\n' > prog.backbone
