@@ -3,25 +3,10 @@
 #include <algorithm>
 
 #include "decimal.hpp"
+#include "homblock.hpp"
 #include "text.hpp"
 
 namespace spine::plot {
-
-namespace {
-
-constexpr std::string_view kRank2Prefix = "2_HomBlock_";
-
-// The genome-2 ordinal in a sixth-field text, read the way spineTrace reads it:
-// what is left after removing every "2_HomBlock_".
-std::int64_t ordinalOf(std::string_view field, std::string& scratch) {
-    if (field.starts_with(kRank2Prefix)) {
-        std::string_view rest = field.substr(kRank2Prefix.size());
-        if (rest.find('_') == std::string_view::npos) return parseDecimal(rest);
-    }
-    return parseDecimal(removeAll(field, kRank2Prefix, scratch));
-}
-
-}  // namespace
 
 bool readMagnitude(std::string_view s, std::uint64_t* mag) noexcept {
     const bool negative = !s.empty() && s[0] == '-';
@@ -87,7 +72,7 @@ LineCheck parseListingLine(std::string_view line, Row& row, std::string& scratch
     row.y1 = row.reverse ? low2 : high2;
     row.circ1 = value[4];
     row.circ2 = value[5];
-    row.ordinal = row.reverse ? 0 : ordinalOf(f[5], scratch);
+    row.ordinal = row.reverse ? 0 : genome2Ordinal(f[5], scratch);
     row.label = line.substr(t3 + 1);
     return check;
 }
@@ -105,17 +90,6 @@ std::string_view fieldRole(std::size_t field, std::size_t fieldCount) noexcept {
         case 5: return "the genome-2 end";
         default: return "a field";
     }
-}
-
-bool CollinearRuns::startsBlock(const Row& row) noexcept {
-    if (row.reverse) {
-        inRun_ = false;
-        return false;
-    }
-    const bool start = !inRun_ || wrapSub(row.ordinal, lastOrdinal_) != 1;
-    inRun_ = true;
-    lastOrdinal_ = row.ordinal;
-    return start;
 }
 
 }  // namespace spine::plot

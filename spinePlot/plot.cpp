@@ -1,30 +1,19 @@
 #include "plot.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "figure.hpp"
 #include "lines.hpp"
 #include "listing.hpp"
+#include "model.hpp"
 #include "report.hpp"
 
 namespace spine::plot {
 
 namespace {
 
-constexpr std::string_view kProg = "spinePlot";
-
-void lineStart(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProg);
-    err.put(": ");
-    err.put(name);
-    err.put(": line ");
-    err.putInt(static_cast<std::int64_t>(line));
-    err.put(": ");
-}
-
 void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const LineCheck& c) {
-    lineStart(err, name, line);
+    putLinePrefix(err, kProgram, name, line);
     err.put("not a listing line (");
     if (c.fault == LineCheck::Fault::TooFewFields) {
         err.put("expected at least ");
@@ -45,7 +34,7 @@ void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
 int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
-    Figure fig;
+    Model model;
     Row row;
     std::string scratch;
     std::string_view line;
@@ -56,42 +45,28 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
             reportBadLine(err, name, in.lineNumber(), c);
             return 1;
         }
-        if (!fig.add(row)) {
-            lineStart(err, name, in.lineNumber());
-            err.put("more than 4294967294 backbone block names\n");
-            err.flush();
+        if (!model.add(row)) {
+            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 backbone block names");
             return 1;
         }
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return 1;
     }
-    fig.write(out, name);
-    return finishOutput(out, err, kProg);
+    model.finish();
+    writeFigure(out, model, name);
+    return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        err.put(kUsage);
-        err.flush();
-        return 1;
-    }
+    if (args.empty()) return failWithUsage(err, kUsage);
     const char* path = args[0];
-    errno = 0;
     const int fd = openInput(path);
     if (fd < 0) {
-        // openInput turns a directory away without an errno of its own.
-        const int e = errno ? errno : EISDIR;
-        err.put(kProg);
-        err.put(": cannot open ");
-        err.put(std::string_view(path));
-        err.put(": ");
-        err.put(std::string_view(std::strerror(e)));
-        err.put('\n');
-        err.flush();
+        reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
