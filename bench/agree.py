@@ -83,7 +83,7 @@ def pipeline(bin_dir, backbone, genome2, work, tag):
     orient = os.path.join(bin_dir, "spineOrient")
     steps = []
     if os.access(orient, os.X_OK):
-        steps.append(("oriented", [orient, cur, genome2]))
+        steps.append(("oriented", [orient, "--map", os.path.join(work, f"{tag}.map"), cur, genome2]))
     for step, prog in (("mauve", "spineClean"), ("homblk", "pairCoords"), ("listing", "spineTrace")):
         steps.append((step, [os.path.join(bin_dir, prog)]))
     for step, cmd in steps:
@@ -177,8 +177,10 @@ def main(argv):
         found = {}
         if truth:
             for tag in ("progressiveMauve", "spineAlign"):
-                r = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "sim_check.py"), truth,
-                                    os.path.join(work, f"{tag}.listing")], capture_output=True, text=True)
+                mp = os.path.join(work, f"{tag}.map")
+                r = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "sim_check.py")] +
+                                   (["--map", mp] if oriented else []) +
+                                   [truth, os.path.join(work, f"{tag}.listing")], capture_output=True, text=True)
                 lines = r.stdout.splitlines()
                 inv = [l for l in lines if " bp at genome-1 " in l]
                 found[tag] = f"{sum(l.startswith('ok') for l in inv)}/{len(inv)}"

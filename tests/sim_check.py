@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks a backbone listing of a simulated pair against the simulation's truth.
 
-    sim_check.py TRUTH_TSV LISTING [--min-inversion 1000] [--min-cover 0.9]
+    sim_check.py TRUTH_TSV LISTING [--map MAP_TSV] [--min-inversion 1000] [--min-cover 0.9]
 
 TRUTH_TSV is what simulate_pair.py wrote; LISTING is spineTrace's output for
 the pair, with genome 2 on the strand of genome 1 (as simulated, or turned by
-spineOrient when it was simulated on the other strand). It checks that
+spineOrient when it was simulated on the other strand: give its --map output
+as MAP_TSV and the truth is read in the oriented coordinates). It checks that
 
   * every reversed piece (inversion or turned transposition) of at least
     --min-inversion bp shows as RC rows at its place: RC rows whose genome-1
@@ -34,6 +35,36 @@ def read_truth(path):
     return pieces
 
 
+def read_map(path):
+    """spineOrient's map: name, length, original start, new start, strand, ..."""
+    units = []
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 5:
+                units.append((int(fields[2]), int(fields[1]), int(fields[3]), fields[4] == "-"))
+    return units
+
+
+def orient(pieces, units):
+    """The truth with genome-2 positions and strands as spineOrient turned and
+    ordered the records (a piece lies within one record)."""
+    out = []
+    for kind, s1, e1, s2, e2, strand in pieces:
+        if s2:
+            for start, length, new, turned in units:
+                if start <= s2 <= start + length - 1:
+                    p, q = s2 - start + 1, e2 - start + 1
+                    if turned:
+                        s2, e2 = new + length - q, new + length - p
+                        strand = "+" if strand == "-" else "-"
+                    else:
+                        s2, e2 = new + p - 1, new + q - 1
+                    break
+        out.append((kind, s1, e1, s2, e2, strand))
+    return out
+
+
 def read_listing(path):
     rows = []
     with open(path) as f:
@@ -54,10 +85,13 @@ def main(argv):
     p = argparse.ArgumentParser()
     p.add_argument("truth")
     p.add_argument("listing")
+    p.add_argument("--map", help="spineOrient's map of genome 2's records")
     p.add_argument("--min-inversion", type=int, default=1000)
     p.add_argument("--min-cover", type=float, default=0.9)
     a = p.parse_args(argv[1:])
     pieces = read_truth(a.truth)
+    if a.map:
+        pieces = orient(pieces, read_map(a.map))
     rows = read_listing(a.listing)
     homologous = [pc for pc in pieces if pc[0] not in ("insertion", "deletion")]
     aligned = sum(r[1] - r[0] + 1 for r in rows)

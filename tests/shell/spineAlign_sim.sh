@@ -51,13 +51,15 @@ for c in "${cases[@]}"; do
     fi
     check_backbone "$p.backbone" || { echo "FAIL $name: backbone format"; fail=1; }
     in=$p.backbone
+    map=()
     if [ -x "$bin/spineOrient" ]; then
-        "$bin/spineOrient" "$in" "$p.2.fa" > "$p.oriented" || { echo "FAIL $name: spineOrient"; fail=1; continue; }
+        "$bin/spineOrient" --map "$p.map" "$in" "$p.2.fa" > "$p.oriented" || { echo "FAIL $name: spineOrient"; fail=1; continue; }
         in=$p.oriented
+        map=(--map "$p.map")
     fi
     "$bin/spineClean" "$in" > "$p.mauve" && "$bin/pairCoords" "$p.mauve" > "$p.homblk" &&
         "$bin/spineTrace" "$p.homblk" > "$p.listing" || { echo "FAIL $name: pipeline"; fail=1; continue; }
-    if python3 "$tests/sim_check.py" "$p.truth.tsv" "$p.listing" > "$p.check"; then
+    if python3 "$tests/sim_check.py" "${map[@]}" "$p.truth.tsv" "$p.listing" > "$p.check"; then
         echo "ok $name: $(head -n 1 "$p.check"); $(grep -c '^ok' "$p.check") reversed pieces found"
     else
         echo "FAIL $name:"; sed 's/^/    /' "$p.check"; fail=1
