@@ -18,7 +18,7 @@ namespace spine::orient {
 
 namespace {
 
-constexpr std::string_view kProg = "spineOrient";
+constexpr std::string_view kProgram = "spineOrient";
 
 // kseq reads through this source. A failed gzread would otherwise look to kseq
 // like more data (it stores -1 as the buffer end and reads again, forever on a
@@ -110,7 +110,7 @@ namespace spine::orient {
 namespace {
 
 void lead(Output& err, std::string_view name) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": ");
@@ -183,7 +183,7 @@ bool readIndex(LineReader& in, std::string_view name, std::vector<Record>& recor
         lines.push_back(in.lineNumber());
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return false;
     }
     return checkRecords(records, name, err, [&](std::size_t i) { return "line " + number(lines[i]); });
@@ -225,7 +225,7 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
     }
     gzclose(src.gz);
     if (src.failed) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": error reading ");
         err.put(std::string_view(path));
         err.put(": ");
@@ -251,7 +251,7 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
 
 bool reportOpenFailure(Output& err, std::string_view path) {
     const int e = errno ? errno : EISDIR;  // openInput turns a directory away by itself
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": cannot open ");
     err.put(path);
     err.put(": ");

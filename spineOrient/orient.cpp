@@ -41,7 +41,7 @@ bool reverse1(const Row& r) noexcept { return r.l1 < 0; }
 std::uint64_t genome1Position(const Row& r) noexcept { return magnitude(r.l1); }
 
 void lineLead(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": line ");
@@ -137,7 +137,7 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
         bb.items.push_back(item);
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return false;
     }
     return true;
@@ -405,7 +405,7 @@ int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Op
     if (map) {
         writeMap(records, lay, *map);
         if (!map->flush()) {
-            err.put(kProg);
+            err.put(kProgram);
             err.put(": error writing ");
             err.put(mapName);
             err.put(": ");
@@ -416,7 +416,7 @@ int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Op
         }
     }
     writeBackbone(bb, lay, out);
-    return finishOutput(out, err, kProg);
+    return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
@@ -434,7 +434,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             optionsDone = true;
         } else if (a == "--help" || a == "-h") {
             out.put(kUsage);
-            return finishOutput(out, err, kProg);
+            return finishOutput(out, err, kProgram);
         } else if (a == "--flip-only") {
             opt.flipOnly = true;
         } else if (a == "--map") {
@@ -475,14 +475,14 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     // With standard output closed, the map would be opened as descriptor 1 and
     // receive the backbone too.
     if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-        reportWriteError(err, kProg, EBADF);
+        reportWriteError(err, kProgram, EBADF);
         return 1;
     }
     // The map is written in full before the backbone, so a run that fails
     // leaves nothing on standard output.
     const int mfd = ::open(mapPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (mfd < 0) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": cannot write ");
         err.put(std::string_view(mapPath));
         err.put(": ");
@@ -497,7 +497,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         status = orientAndWrite(bb, records, opt, out, &map, mapPath, err);
     }
     if (::close(mfd) != 0 && status == 0) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": error writing ");
         err.put(std::string_view(mapPath));
         err.put(": ");

@@ -29,7 +29,7 @@
 
 namespace spine::orient {
 
-inline constexpr std::string_view kProg = "spineOrient";
+inline constexpr std::string_view kProgram = "spineOrient";
 inline constexpr std::string_view kUsage =
     "usage: spineOrient [--map MAP_TSV] [--flip-only] PROG_BACKBONE GENOME2 > ORIENTED_PROG_BACKBONE\n"
     "Rewrites a two-genome progressive backbone file with genome 2 reverse-complemented\n"

@@ -33,7 +33,7 @@ void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const
 
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
-int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
+int plot(LineReader& in, std::string_view name, std::string_view note, Output& out, Output& err) {
     Model model;
     Row row;
     std::string scratch;
@@ -55,27 +55,41 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
         return 1;
     }
     model.finish();
-    writeFigure(out, model, name);
+    writeFigure(out, model, name, note);
     return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) return failWithUsage(err, kUsage);
-    const char* path = args[0];
+    std::string_view note;
+    const char* path = nullptr;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a(args[i]);
+        if (a == "--note" && i + 1 < args.size()) {
+            note = args[++i];
+        } else if (a.starts_with("--note=")) {
+            note = a.substr(7);
+        } else if (a == "--note") {
+            err.put("spinePlot: --note needs a text\n");
+            return failWithUsage(err, kUsage);
+        } else if (!path) {
+            path = args[i];
+        }
+    }
+    if (!path) return failWithUsage(err, kUsage);
     const int fd = openInput(path);
     if (fd < 0) {
         reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
-    return plot(in, path, out, err);
+    return plot(in, path, note, out, err);
 }
 
-int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err) {
+int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err, std::string_view note) {
     LineReader in(data);
-    return plot(in, name, out, err);
+    return plot(in, name, note, out, err);
 }
 
 }  // namespace spine::plot
