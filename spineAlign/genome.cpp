@@ -80,8 +80,12 @@ bool readFasta(GzSource& src, std::string_view path, Genome& g, std::string* err
     int n;
     bool ok = true;
     while ((n = kseq_read(seq)) >= 0) {
-        addRecord(g, std::string_view(seq->name.s, seq->name.l), n);
-        g.sequences.emplace_back(seq->seq.s, seq->seq.l);
+        // Aligners count sequence letters: blanks inside or at the end of a
+        // sequence line are not bases (spineOrient counts the same way).
+        std::string bases(seq->seq.s, seq->seq.l);
+        std::erase_if(bases, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; });
+        addRecord(g, std::string_view(seq->name.s, seq->name.l), static_cast<std::int64_t>(bases.size()));
+        g.sequences.push_back(std::move(bases));
     }
     if (n < -1) {
         ok = false;

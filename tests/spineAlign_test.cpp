@@ -359,6 +359,8 @@ TEST(SpineAlignGenome, ReadsFastaGzipAndIndexes) {
         {"gzip", dir.writeGzip("a.fa.gz", two), GenomeSource::FastaOnly, "r1:6:0 r2:5:6 empty:0:11"},
         {"blank lines before the first header", dir.write("b.fa", "\n\n>r\nAC\n"), GenomeSource::FastaOnly,
          "r:2:0"},
+        {"blanks in sequence lines are not bases", dir.write("s.fa", ">r\nAC GT\t\nA \n"), GenomeSource::FastaOnly,
+         "r:5:0"},
         {"index", dir.write("a.fa.fai", "r1\t6\t4\t60\t61\nr2\t5\t20\t60\t61\n"), GenomeSource::FastaOrIndex,
          "r1:6:0 r2:5:6"},
         {"gzip index, two fields", dir.writeGzip("a.fai.gz", "r1\t6\nr2\t5\n"), GenomeSource::FastaOrIndex,
