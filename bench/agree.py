@@ -55,12 +55,14 @@ REAL = [
 ]
 # name, simulate_pair.py options
 SIMULATED = [
+    # genome 2 on the other strand; the inversions are well under half of it,
+    # so that the strand spineOrient chooses is the simulated one
     ("sim_rearranged_1pct", ["--length", "3000000", "--seed", "11", "--snp", "0.01", "--indel", "0.001",
-                             "--inversions", "1000,1500,2000,3000,5000,10000,30000,100000,300000,1000000",
+                             "--inversions", "1000,1500,2000,3000,5000,10000,30000,100000,300000",
                              "--transpositions", "8", "--deletions", "6", "--insertions", "6", "--repeats", "6",
                              "--rotate", "--flip"]),
-    ("sim_rearranged_4pct", ["--length", "2000000", "--seed", "12", "--snp", "0.04", "--indel", "0.003",
-                             "--inversions", "1000,2000,4000,8000,20000,60000,200000,600000",
+    ("sim_rearranged_4pct", ["--length", "3000000", "--seed", "12", "--snp", "0.04", "--indel", "0.003",
+                             "--inversions", "1000,2000,4000,8000,20000,60000,200000,1000000",
                              "--transpositions", "6", "--deletions", "4", "--insertions", "4", "--repeats", "4",
                              "--rotate"]),
 ]
@@ -134,9 +136,14 @@ def main(argv):
     pairs = [(n, os.path.join(genomes, a), os.path.join(genomes, b), kind, None) for n, a, b, kind in real]
     for name, opts in sims:
         prefix = os.path.join(top, name)
-        if not os.path.exists(prefix + ".truth.tsv"):
+        # Simulated again when missing or made with other options.
+        stamp = prefix + ".options"
+        made = open(stamp).read() if os.path.exists(stamp) else None
+        if made != " ".join(opts) or not os.path.exists(prefix + ".truth.tsv"):
             subprocess.run([sys.executable, os.path.join(ROOT, "tests", "simulate_pair.py")] + opts + [prefix],
                            check=True)
+            with open(stamp, "w") as f:
+                f.write(" ".join(opts))
         pairs.append((name, prefix + ".1.fa", prefix + ".2.fa", "simulated", prefix + ".truth.tsv"))
 
     rows = []
