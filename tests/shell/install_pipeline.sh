@@ -20,7 +20,9 @@ bad() { echo "FAIL $*"; fail=1; }
 progs=(spineClean pairCoords spineTrace spanLabel)
 plot=0; [ -x "$bin/spinePlot" ] && { progs+=(spinePlot); plot=1; }
 [ -x "$bin/spineOrient" ] && progs+=(spineOrient)
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient)
+[ -x "$bin/spineAlign" ] && progs+=(spineAlign)
+[ -x "$bin/spinePair" ] && progs+=(spinePair)
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineAlign spinePair)
 
 # Runs the pipeline with the programs in $1 on real progressiveMauve backbone
 # files (the H. pylori pair of `make run`, the largest, one with inversions) and
