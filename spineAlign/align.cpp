@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <sched.h>
 #include <vector>
 
 #include "genome.hpp"
@@ -27,6 +28,14 @@ bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;
+
+// The cores this process may run on (taskset and container limits narrow them),
+// else the machine's.
+int availableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 int fail(Output& err, const std::string& message) {
     err.put(kProgram);
@@ -202,7 +211,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
                     return fail(err, g->path + ": record '" + r.name + "' is longer than minimap2 can map");
         MapSettings ms;
         ms.preset = opts.preset;
-        ms.threads = opts.threads > 0 ? opts.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        ms.threads = opts.threads > 0 ? opts.threads : availableCores();
         Mapper mapper;
         if (!mapper.init(g1, ms, &error)) return fail(err, error);
         OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
