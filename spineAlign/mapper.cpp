@@ -31,7 +31,7 @@ Alignment toAlignment(const mm_reg1_t& r, std::int64_t tOffset, std::int64_t qOf
             case MM_CIGAR_EQ_MATCH:
             case MM_CIGAR_X_MISMATCH: {
                 const std::int64_t qa = a.reverse ? qp - n : qp;
-                a.runs.push_back(Run{tOffset + tp, qOffset + qa, n});
+                if (n > 0) a.runs.push_back(Run{tOffset + tp, qOffset + qa, n});
                 tp += n;
                 qp += a.reverse ? -n : n;
                 break;

@@ -148,7 +148,7 @@ bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Geno
             if (!onT && !onQ) return bad(std::string("CIGAR operation '") + op + "' is not one of M, =, X, I, D, N");
             if ((onT && n > tLeft) || (onQ && n > qLeft))
                 return bad("CIGAR '" + std::string(cigar) + "' reaches beyond the aligned range");
-            if (onT && onQ) {
+            if (onT && onQ && n > 0) {  // an operation of length 0 aligns nothing
                 const std::int64_t qa = a.reverse ? qp - n : qp;
                 // In genome-1 and genome-2 coordinates of the concatenations.
                 if (!swapped) {

@@ -269,8 +269,8 @@ TEST(SpineAlignPaf, ReadsAlignmentsAsRunsInBothGenomes) {
         {"the other way round on the reverse strand", "a\t100\t0\t25\t-\tx\t80\t30\t50\t18\t25\t60\tcg:Z:10M5I10M\n",
          "- 18: 0/40/10 15/30/10\n"},
         {"unmapped query skipped", "x\t80\t0\t0\t*\t*\t0\t0\t0\t0\t0\t0\n", ""},
-        {"zero-length operations are allowed", "x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:0I10M0D\n",
-         "+ 10: 0/0/10\n"},
+        {"zero-length operations are allowed and align nothing",
+         "x\t80\t0\t8\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:0I5M0M2D0M3M0D\n", "+ 10: 0/0/5 7/5/3\n"},
         {"CRLF and a blank line", "\r\nx\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\r\n", "+ 10: 0/0/10\n"},
     };
     for (const Case& c : cases) {
