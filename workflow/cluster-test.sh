@@ -338,6 +338,8 @@ else
 fi
 jobs_of main="$ct/main.log" > "$ct/main.jobs"
 for rule in $HEAVY_RULES; do
+    own=$(python3 "$here/test/cluster_jobs.py" --own "$profile" "$rule")
+    check "$rule: the profile gives it its own memory and time ($own)" sh -c "echo '$own' | grep -qx '[0-9][0-9]* [0-9][0-9]*'"
     want=$(awk -v r="$rule" '/^Job stats:/ { on = 1 } on && $1 == r { print $2; exit }' "$ct/local.log")
     check "$rule: the local run had ${want:-no} jobs of it" test "${want:-0}" -gt 0
     got=$(awk -F '\t' -v r="$rule" 'NR > 1 && $3 == r' "$ct/main.jobs" | wc -l | tr -d ' ')

@@ -19,6 +19,11 @@ state, cpus, mem_mb, time_min (the time limit) and elapsed come from RECORD
 (state MISSING when the job has no record); the ask_ columns from the profile:
 set-threads (1 when the rule is not listed), and mem_mb and runtime from
 set-resources, else default-resources ('?' when neither gives a number).
+
+    cluster_jobs.py --own PROFILE_DIR RULE
+
+prints the mem_mb and runtime that set-resources gives RULE itself ('-' for
+each it leaves to default-resources).
 """
 import datetime
 import os
@@ -96,10 +101,9 @@ def as_pairs(items, sep):
     return out
 
 
-def profile_asks(profile_dir):
+def read_profile(profile_dir):
     with open(os.path.join(profile_dir, "config.yaml")) as f:
         conf = yaml.safe_load(f) or {}
-    defaults = dict(as_pairs(conf.get("default-resources"), "="))
     per_rule = {}
     raw = conf.get("set-resources") or []
     if isinstance(raw, dict):
@@ -110,6 +114,12 @@ def profile_asks(profile_dir):
             target, _, value = str(item).partition("=")
             rule, _, key = target.partition(":")
             per_rule.setdefault(rule.strip(), {})[key.strip()] = value.strip()
+    return conf, per_rule
+
+
+def profile_asks(profile_dir):
+    conf, per_rule = read_profile(profile_dir)
+    defaults = dict(as_pairs(conf.get("default-resources"), "="))
     threads = dict(as_pairs(conf.get("set-threads"), "="))
 
     def asks(rule):
@@ -152,6 +162,10 @@ def submissions(log):
 
 
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--own":
+        own = read_profile(argv[2])[1].get(argv[3], {})
+        print(own.get("mem_mb", "-"), own.get("runtime", "-"))
+        return 0
     if len(argv) < 4:
         print(__doc__.strip(), file=sys.stderr)
         return 1
