@@ -118,10 +118,21 @@ stop_pid() { # stop_pid PID NAME: TERM, up to 15 s, then KILL
 }
 sl() { SLURM_CONF=$conf "$@"; }
 
-munged_pid="" ctld_pid="" slurmd_pid=""
+munged_pid="" ctld_pid="" slurmd_pid="" run_pid=""
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
+    # A workflow run still going (the test was interrupted): SIGINT makes
+    # Snakemake cancel its cluster jobs and stop.
+    if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
+        kill -INT "$run_pid" 2>/dev/null
+        n=0
+        while kill -0 "$run_pid" 2>/dev/null && [ $n -lt 150 ]; do
+            sleep 0.2
+            n=$((n + 1))
+        done
+        stop_pid "$run_pid" snakemake
+    fi
     if [ -n "$ctld_pid" ] && kill -0 "$ctld_pid" 2>/dev/null; then
         # Jobs first: their processes belong to slurmstepd, not to slurmd.
         jobs=$(sl squeue -h -o %i 2>/dev/null)
@@ -283,19 +294,44 @@ check() { # check DESCRIPTION COMMAND...
 }
 
 config="--configfile $here/test/config.yaml"
-smk_local() { # smk_local WORKDIR ARGS...
-    wd=$1
-    shift
-    (cd "$wd" && snakemake -s "$here/Snakefile" --profile "$here/profiles/local" --config bin_dir="$bin" "$@")
+# Workflow runs go to the background, so that an interrupted test can stop
+# them (the traps of sh wait for a command in the foreground), and are given
+# RUN_LIMIT seconds: a run that hangs (a job that never starts) fails the test
+# instead of the CI job's time limit.
+RUN_LIMIT=600
+run_path=$PATH
+start_run() { # start_run LOG PROFILE WORKDIR ARGS...: with PATH=$run_path; sets run_pid
+    log=$1 prof=$2 wd=$3
+    shift 3
+    (cd "$wd" && exec env PATH="$run_path" SLURM_CONF="$conf" snakemake -s "$here/Snakefile" \
+        --profile "$prof" --config bin_dir="$bin" "$@") > "$log" 2>&1 &
+    run_pid=$!
+    run_started=$(date +%s)
+}
+finish_run() { # finish_run: waits for the run; its exit status
+    while kill -0 "$run_pid" 2>/dev/null; do
+        if [ $(( $(date +%s) - run_started )) -gt $RUN_LIMIT ]; then
+            echo "cluster-test: the run took more than $RUN_LIMIT s; stopping it" >&2
+            kill -INT "$run_pid" 2>/dev/null
+            sleep 10
+            stop_pid "$run_pid" snakemake
+            break
+        fi
+        sleep 0.2
+    done
+    wait "$run_pid"
+    st=$?
+    run_pid=""
+    return $st
 }
 # The workflow through the SLURM profile, run from its working directory (the
 # folder that receives results/). Status is polled every second instead of the
 # profile's every 30 s: this cluster is private and its jobs are short.
-smk_slurm() { # smk_slurm WORKDIR ARGS...
-    wd=$1
-    shift
-    (cd "$wd" && SLURM_CONF=$conf snakemake -s "$here/Snakefile" --profile "$profile" \
-        --max-status-checks-per-second 1 --config bin_dir="$bin" "$@")
+smk_slurm() { # smk_slurm LOG WORKDIR ARGS...
+    log=$1 wd=$2
+    shift 2
+    start_run "$log" "$profile" "$wd" --max-status-checks-per-second 1 "$@"
+    finish_run
 }
 jobs_of() { # jobs_of RUN=LOG...: the cluster jobs of these runs
     python3 "$here/test/cluster_jobs.py" "$ct/jobcomp.log" "$profile" "$@"
@@ -318,7 +354,8 @@ pairs="genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3"
 # --- the reference: a local run ----------------------------------------------
 echo "== the local run"
 mkdir -p "$ct/local"
-if smk_local "$ct/local" --cores 2 $config > "$ct/local.log" 2>&1; then
+start_run "$ct/local.log" "$here/profiles/local" "$ct/local" --cores 2 $config
+if finish_run; then
     pass "the local run (log: $ct/local.log)"
 else
     fail "the local run (log: $ct/local.log)"
@@ -330,7 +367,12 @@ fi
 echo "== 1. the example on the cluster (USER unset)"
 w=$ct/main
 mkdir -p "$w"
-if (unset USER; smk_slurm "$w" $config) > "$ct/main.log" 2>&1; then
+user=${USER-}
+unset USER
+smk_slurm "$ct/main.log" "$w" $config
+main_status=$?
+[ -n "$user" ] && export USER="$user"
+if [ "$main_status" = 0 ]; then
     pass "the workflow runs through the SLURM profile without USER (log: $ct/main.log)"
 else
     fail "the workflow runs through the SLURM profile without USER (log: $ct/main.log)"
@@ -369,7 +411,7 @@ genomes:
 mode: list
 pairs: [[genome_1, genome_2], [genome_1, genome_3], [genome_2, genome_3], [genome_1, cut]]
 EOF
-if smk_slurm "$w" --configfile "$w/config.yaml" > "$ct/broken.log" 2>&1; then
+if smk_slurm "$ct/broken.log" "$w" --configfile "$w/config.yaml"; then
     fail "the run with a broken genome fails (log: $ct/broken.log)"
 else
     pass "the run with a broken genome fails (log: $ct/broken.log)"
@@ -391,8 +433,8 @@ mkdir -p "$w" "$ct/shim"
 victim=genome_1_vs_genome_2
 # The aligner as the jobs see it: for the victim pair, while $ct/shim/hold
 # exists, it writes the first part of its outputs and works on (sleeps) until
-# cancelled; otherwise it is the real progressiveMauve. Both runs use it, so
-# the workflow's parameters do not change between them.
+# cancelled or the hold is lifted; otherwise it is the real progressiveMauve.
+# Both runs use it, so the workflow's parameters do not change between them.
 cat > "$ct/shim/progressiveMauve" <<EOF
 #!/bin/sh
 out="" backbone=""
@@ -409,7 +451,7 @@ case \$out in
             printf 'seq0_leftend\tseq0_rightend\n' > "\$backbone"
             echo "\$SLURM_JOB_ID" > '$ct/shim/started.part' && mv '$ct/shim/started.part' '$ct/shim/started'
             n=0
-            while [ \$n -lt 600 ]; do sleep 1; n=\$((n + 1)); done
+            while [ -e '$ct/shim/hold' ] && [ \$n -lt 600 ]; do sleep 1; n=\$((n + 1)); done
             exit 1
         fi ;;
 esac
@@ -417,8 +459,8 @@ exec '$mauve' "\$@"
 EOF
 chmod +x "$ct/shim/progressiveMauve"
 : > "$ct/shim/hold"
-PATH="$ct/shim:$PATH" smk_slurm "$w" $config > "$ct/cancel.log" 2>&1 &
-run_pid=$!
+run_path=$ct/shim:$PATH
+start_run "$ct/cancel.log" "$profile" "$w" --max-status-checks-per-second 1 $config
 n=0
 while [ ! -e "$ct/shim/started" ] && [ $n -lt 600 ] && kill -0 "$run_pid" 2>/dev/null; do
     sleep 0.2
@@ -427,9 +469,14 @@ done
 victim_job=$(cat "$ct/shim/started" 2>/dev/null)
 check "the $victim aligner job is running (SLURM job ${victim_job:-none})" test -n "$victim_job"
 check "it has begun writing its outputs" test -s "$w/results/$victim/$victim.xmfa"
-[ -n "$victim_job" ] && sl scancel "$victim_job"
-wait "$run_pid"
+if [ -n "$victim_job" ]; then
+    sl scancel "$victim_job"
+else
+    rm -f "$ct/shim/hold"
+fi
+finish_run
 run_status=$?
+rm -f "$ct/shim/hold"
 check "the run reports the cancelled job as failed (log: $ct/cancel.log)" test "$run_status" != 0
 jobs_of cancel="$ct/cancel.log" > "$ct/cancel.jobs"
 check "the job record shows it CANCELLED" sh -c \
@@ -438,8 +485,7 @@ check "no half-written output of it is left" sh -c \
     "! ls '$w/results/$victim/$victim.xmfa' '$w/results/$victim/$victim.xmfa.bbcols' '$w/results/$victim/$victim.backbone' 2>/dev/null | grep -q ."
 others=$(echo "$pairs" | tr ' ' '\n' | grep -vx "$victim" | tr '\n' ' ')
 check "the other pairs finish and equal the local run" same_results "$ct/local" "$w" $others
-rm -f "$ct/shim/hold"
-if PATH="$ct/shim:$PATH" smk_slurm "$w" --rerun-incomplete $config > "$ct/rerun.log" 2>&1; then
+if smk_slurm "$ct/rerun.log" "$w" --rerun-incomplete $config; then
     pass "the next run with --rerun-incomplete succeeds (log: $ct/rerun.log)"
 else
     fail "the next run with --rerun-incomplete succeeds (log: $ct/rerun.log)"
