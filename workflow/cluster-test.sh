@@ -117,29 +117,28 @@ stop_pid() { # stop_pid PID NAME: TERM, up to 15 s, then KILL
     return 0
 }
 sl() { SLURM_CONF=$conf "$@"; }
+# A workflow run still going (the test was interrupted, or the run hangs):
+# its cluster jobs are cancelled, then Snakemake is stopped (on TERM it waits
+# for its running jobs, which have just ended).
+stop_run() {
+    [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null || return 0
+    jobs=$(sl squeue -h -o %i 2>/dev/null)
+    [ -n "$jobs" ] && sl scancel $jobs 2>/dev/null
+    stop_pid "$run_pid" snakemake
+}
 
 munged_pid="" ctld_pid="" slurmd_pid="" run_pid=""
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
-    # A workflow run still going (the test was interrupted): SIGINT makes
-    # Snakemake cancel its cluster jobs and stop.
-    if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
-        kill -INT "$run_pid" 2>/dev/null
-        n=0
-        while kill -0 "$run_pid" 2>/dev/null && [ $n -lt 150 ]; do
-            sleep 0.2
-            n=$((n + 1))
-        done
-        stop_pid "$run_pid" snakemake
-    fi
+    stop_run
     if [ -n "$ctld_pid" ] && kill -0 "$ctld_pid" 2>/dev/null; then
         # Jobs first: their processes belong to slurmstepd, not to slurmd.
         jobs=$(sl squeue -h -o %i 2>/dev/null)
         [ -n "$jobs" ] && sl scancel $jobs 2>/dev/null
         n=0
         while [ $n -lt 100 ] && { [ -n "$(sl squeue -h -o %i 2>/dev/null)" ] ||
-                                  ls "$ct/state/slurmd"/*_* >/dev/null 2>&1; }; do
+                                  ls "$ct/state/slurmd"/clusternode_* >/dev/null 2>&1; }; do
             sleep 0.2
             n=$((n + 1))
         done
@@ -312,9 +311,7 @@ finish_run() { # finish_run: waits for the run; its exit status
     while kill -0 "$run_pid" 2>/dev/null; do
         if [ $(( $(date +%s) - run_started )) -gt $RUN_LIMIT ]; then
             echo "cluster-test: the run took more than $RUN_LIMIT s; stopping it" >&2
-            kill -INT "$run_pid" 2>/dev/null
-            sleep 10
-            stop_pid "$run_pid" snakemake
+            stop_run
             break
         fi
         sleep 0.2
