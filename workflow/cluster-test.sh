@@ -74,6 +74,9 @@ if [ -n "$missing" ]; then
 fi
 [ "$(id -u)" = 0 ] || die "needs root: slurmd starts each job as the user who submitted it (run it in a container or a CI job as root)"
 mauve=$(command -v progressiveMauve)
+# The job table is read with Snakemake's own Python, which has its YAML module.
+py=$(sed -n '1s/^#! *\([^ ]*\)$/\1/p' "$(command -v snakemake)")
+[ -x "${py:-}" ] || py=python3
 data=/usr/share/doc/progressivemauve/test_data
 for i in 1 2 3; do
     [ -f "$data/genome_$i.gbk.gz" ] || die "$data/genome_$i.gbk.gz is missing (package progressivemauve)"
@@ -242,8 +245,11 @@ SlurmdPidFile=$ct/run/slurmd.pid
 SlurmctldLogFile=$ct/log/slurmctld.log
 SlurmdLogFile=$ct/log/slurmd.log
 PlugStackConfig=$ct/etc/plugstack.conf
-# No cgroups: processes are tracked through their parents.
-ProctrackType=proctrack/linuxproc
+# No cgroups. A job's processes are tracked by process group: tracked
+# through their parents (proctrack/linuxproc) they escape once their parent
+# dies and init adopts them, and a cancelled job's Snakemake, which waits on
+# SIGTERM, outlived its job that way.
+ProctrackType=proctrack/pgid
 TaskPlugin=task/none
 SwitchType=switch/none
 MpiDefault=none
@@ -331,7 +337,7 @@ smk_slurm() { # smk_slurm LOG WORKDIR ARGS...
     finish_run
 }
 jobs_of() { # jobs_of RUN=LOG...: the cluster jobs of these runs
-    python3 "$here/test/cluster_jobs.py" "$ct/jobcomp.log" "$profile" "$@"
+    "$py" "$here/test/cluster_jobs.py" "$ct/jobcomp.log" "$profile" "$@"
 }
 # same_results DIR1 DIR2 [PAIR...]: the results (or the given pairs' folders)
 # are equal byte for byte; the programs' logs are not compared.
@@ -377,7 +383,7 @@ else
 fi
 jobs_of main="$ct/main.log" > "$ct/main.jobs"
 for rule in $HEAVY_RULES; do
-    own=$(python3 "$here/test/cluster_jobs.py" --own "$profile" "$rule")
+    own=$("$py" "$here/test/cluster_jobs.py" --own "$profile" "$rule")
     check "$rule: the profile gives it its own memory and time ($own)" sh -c "echo '$own' | grep -qx '[0-9][0-9]* [0-9][0-9]*'"
     want=$(awk -v r="$rule" '/^Job stats:/ { on = 1 } on && $1 == r { print $2; exit }' "$ct/local.log")
     check "$rule: the local run had ${want:-no} jobs of it" test "${want:-0}" -gt 0
