@@ -177,7 +177,7 @@ for f in "$ct/run/slurmd.pid" "$ct/run/slurmctld.pid" "$ct/run/munged.pid"; do
     fi
 done
 rm -rf "$ct"
-mkdir -p "$ct/etc" "$ct/log" "$ct/run" "$ct/state/ctld" "$ct/state/slurmd" "$ct/munge" || die "cannot create $ct"
+mkdir -p "$ct/etc" "$ct/log" "$ct/run" "$ct/tmp" "$ct/state/ctld" "$ct/state/slurmd" "$ct/munge" || die "cannot create $ct"
 chmod 711 "$ct/munge"; chmod 700 "$ct/state"
 [ ${#sock} -lt 100 ] || die "the munge socket path $sock is too long for a socket (100 bytes at most): use a shorter build folder"
 
@@ -299,16 +299,19 @@ check() { # check DESCRIPTION COMMAND...
 }
 
 config="--configfile $here/test/config.yaml"
-# Workflow runs go to the background, so that an interrupted test can stop
-# them (the traps of sh wait for a command in the foreground), and are given
-# RUN_LIMIT seconds: a run that hangs (a job that never starts) fails the test
-# instead of the CI job's time limit.
+# Snakemake keeps a cache under XDG_CACHE_HOME (~/.cache), and the jobs'
+# temporary files go to TMPDIR (/tmp); the runs and their jobs keep both under
+# $ct, and nothing may be left in TMPDIR. Workflow runs go to the background,
+# so that an interrupted test can stop them (the traps of sh wait for a command
+# in the foreground), and are given RUN_LIMIT seconds: a run that hangs (a job
+# that never starts) fails the test instead of the CI job's time limit.
 RUN_LIMIT=600
 run_path=$PATH
 start_run() { # start_run LOG PROFILE WORKDIR ARGS...: with PATH=$run_path; sets run_pid
     log=$1 prof=$2 wd=$3
     shift 3
-    (cd "$wd" && exec env PATH="$run_path" SLURM_CONF="$conf" snakemake -s "$here/Snakefile" \
+    (cd "$wd" && exec env PATH="$run_path" SLURM_CONF="$conf" XDG_CACHE_HOME="$ct/cache" \
+        TMPDIR="$ct/tmp" snakemake -s "$here/Snakefile" \
         --profile "$prof" --config bin_dir="$bin" "$@") > "$log" 2>&1 &
     run_pid=$!
     run_started=$(date +%s)
@@ -351,6 +354,7 @@ same_results() {
     fi
 }
 no_part_files() { test -z "$(find "$1/results" -name '*.part' -o -name '*.sslist')"; }
+tmp_empty() { test -z "$(find "$ct/tmp" -mindepth 1)"; }
 
 pairs="genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3"
 
@@ -398,6 +402,7 @@ check "every cluster job COMPLETED with the CPUs, memory and time the profile as
 [ -z "$bad" ] || { head -n 1 "$ct/main.jobs"; echo "$bad"; }
 check "results equal the local run's byte for byte" same_results "$ct/local" "$w"
 check "no half-written or .sslist file left" no_part_files "$w"
+check "nothing left in TMPDIR" tmp_empty
 
 # --- 2. a broken genome ----------------------------------------------------------
 echo "== 2. a pair with a broken genome"
@@ -502,6 +507,7 @@ bad=$(awk -F '\t' 'NR > 1 && ($5 != "COMPLETED" || $6 != $10 || $7 != $11 || $8 
 check "its jobs COMPLETED with the CPUs, memory and time the profile asks" test -z "$bad"
 check "the results are complete and equal the local run's" same_results "$ct/local" "$w"
 check "no half-written or .sslist file left" no_part_files "$w"
+check "nothing left in TMPDIR" tmp_empty
 
 # --- the job table -------------------------------------------------------------
 {
