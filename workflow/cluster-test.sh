@@ -96,9 +96,11 @@ done
 
 # --- the cluster -------------------------------------------------------------
 ct=$build/cluster-test
+case $ct in
+    *[[:space:]\'\"\\]*) die "the build folder's path ($ct) holds a space, quote or backslash, which slurm.conf cannot hold: use another build folder" ;;
+esac
 conf=$ct/etc/slurm.conf
 sock=$ct/munge/munge.socket
-state_dirs="$ct/munge $ct/state $ct/run"
 
 # Processes of this cluster carry SLURM_CONF=$conf in their environment (the
 # daemons, the job steps, the workflow runs); this script itself does not.
@@ -160,7 +162,7 @@ cleanup() {
             status=1
         fi
     done
-    rm -rf $state_dirs "$ct/shim"
+    rm -rf "$ct/munge" "$ct/state" "$ct/run" "$ct/shim"
     [ -n "${t0:-}" ] && echo "cluster-test: $(( $(date +%s) - t0 )) s; daemons stopped, cluster state removed"
     exit "$status"
 }
@@ -298,14 +300,14 @@ check() { # check DESCRIPTION COMMAND...
     if "$@"; then pass "$desc"; else fail "$desc"; fi
 }
 
-config="--configfile $here/test/config.yaml"
+config=$here/test/config.yaml
 # Snakemake keeps a cache under XDG_CACHE_HOME (~/.cache), and the jobs'
 # temporary files go to TMPDIR (/tmp); the runs and their jobs keep both under
 # $ct, and nothing may be left in TMPDIR. Workflow runs go to the background,
 # so that an interrupted test can stop them (the traps of sh wait for a command
 # in the foreground), and are given RUN_LIMIT seconds: a run that hangs (a job
 # that never starts) fails the test instead of the CI job's time limit.
-RUN_LIMIT=600
+RUN_LIMIT=300
 run_path=$PATH
 start_run() { # start_run LOG PROFILE WORKDIR ARGS...: with PATH=$run_path; sets run_pid
     log=$1 prof=$2 wd=$3
@@ -356,12 +358,11 @@ same_results() {
 no_part_files() { test -z "$(find "$1/results" -name '*.part' -o -name '*.sslist')"; }
 tmp_empty() { test -z "$(find "$ct/tmp" -mindepth 1)"; }
 
-pairs="genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3"
 
 # --- the reference: a local run ----------------------------------------------
 echo "== the local run"
 mkdir -p "$ct/local"
-start_run "$ct/local.log" "$here/profiles/local" "$ct/local" --cores 2 $config
+start_run "$ct/local.log" "$here/profiles/local" "$ct/local" --cores 2 --configfile "$config"
 if finish_run; then
     pass "the local run (log: $ct/local.log)"
 else
@@ -369,6 +370,7 @@ else
     tail -n 30 "$ct/local.log"
     die "no reference run"
 fi
+pairs=$(cd "$ct/local/results" && ls -d -- *_vs_*)
 
 # --- 1. the example on the cluster ---------------------------------------------
 echo "== 1. the example on the cluster (USER unset)"
@@ -376,7 +378,7 @@ w=$ct/main
 mkdir -p "$w"
 user=${USER-}
 unset USER
-smk_slurm "$ct/main.log" "$w" $config
+smk_slurm "$ct/main.log" "$w" --configfile "$config"
 main_status=$?
 [ -n "$user" ] && export USER="$user"
 if [ "$main_status" = 0 ]; then
@@ -386,15 +388,20 @@ else
     tail -n 30 "$ct/main.log"
 fi
 jobs_of main="$ct/main.log" > "$ct/main.jobs"
+# An aligner the test's configuration does not use has no jobs in either run;
+# at least one heavy job must have run.
+heavy_jobs=0
 for rule in $HEAVY_RULES; do
     own=$("$py" "$here/test/cluster_jobs.py" --own "$profile" "$rule")
     check "$rule: the profile gives it its own memory and time ($own)" sh -c "echo '$own' | grep -qx '[0-9][0-9]* [0-9][0-9]*'"
     want=$(awk -v r="$rule" '/^Job stats:/ { on = 1 } on && $1 == r { print $2; exit }' "$ct/local.log")
-    check "$rule: the local run had ${want:-no} jobs of it" test "${want:-0}" -gt 0
+    want=${want:-0}
     got=$(awk -F '\t' -v r="$rule" 'NR > 1 && $3 == r' "$ct/main.jobs" | wc -l | tr -d ' ')
-    check "$rule: all $want jobs submitted with sbatch (got $got)" test "$got" = "${want:-0}"
+    check "$rule: all $want jobs of the local run submitted with sbatch (got $got)" test "$got" = "$want"
     check "$rule: no job ran on the submitting host" sh -c "! grep -q '^localrule $rule:' '$ct/main.log'"
+    heavy_jobs=$((heavy_jobs + got))
 done
+check "$heavy_jobs heavy jobs ran on the cluster" test "$heavy_jobs" -gt 0
 total=$(awk 'END { print NR - 1 }' "$ct/main.jobs")
 check "$total cluster jobs in the run" test "$total" -gt 0
 bad=$(awk -F '\t' 'NR > 1 && ($5 != "COMPLETED" || $6 != $10 || $7 != $11 || $8 != $12)' "$ct/main.jobs")
@@ -468,7 +475,7 @@ EOF
 chmod +x "$ct/shim/progressiveMauve"
 : > "$ct/shim/hold"
 run_path=$ct/shim:$PATH
-start_run "$ct/cancel.log" "$profile" "$w" --max-status-checks-per-second 1 $config
+start_run "$ct/cancel.log" "$profile" "$w" --max-status-checks-per-second 1 --configfile "$config"
 n=0
 while [ ! -e "$ct/shim/started" ] && [ $n -lt 600 ] && kill -0 "$run_pid" 2>/dev/null; do
     sleep 0.2
@@ -493,7 +500,7 @@ check "no half-written output of it is left" sh -c \
     "! ls '$w/results/$victim/$victim.xmfa' '$w/results/$victim/$victim.xmfa.bbcols' '$w/results/$victim/$victim.backbone' 2>/dev/null | grep -q ."
 others=$(echo "$pairs" | tr ' ' '\n' | grep -vx "$victim" | tr '\n' ' ')
 check "the other pairs finish and equal the local run" same_results "$ct/local" "$w" $others
-if smk_slurm "$ct/rerun.log" "$w" --rerun-incomplete $config; then
+if smk_slurm "$ct/rerun.log" "$w" --rerun-incomplete --configfile "$config"; then
     pass "the next run with --rerun-incomplete succeeds (log: $ct/rerun.log)"
 else
     fail "the next run with --rerun-incomplete succeeds (log: $ct/rerun.log)"
