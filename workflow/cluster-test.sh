@@ -3,12 +3,14 @@
 #   sh workflow/cluster-test.sh BUILD_DIR
 # Starts a throwaway one-node SLURM cluster on this machine (slurmctld, slurmd
 # and munged with their own configuration, ports, munge key, spool and state
-# under BUILD_DIR/cluster-test/; nothing system-wide is read or changed), runs
-# the workflow test's genomes through the SLURM profile, and stops every daemon
-# it started, by pid, and removes their state, also when a step fails.
-# Needs root (slurmd starts jobs as the user who submitted them); missing
-# Debian packages are installed when run as root.
+# under BUILD_DIR/cluster-test/; nothing of a system-wide SLURM or munge is
+# read or changed), runs the workflow test's genomes through the SLURM
+# profile, and stops every daemon it started, by pid, and removes their state,
+# also when a step fails. Needs root (slurmd starts jobs as the user who
+# submitted them); missing Debian packages are installed when run as root.
 #
+# 0. Without USER, a user with no password entry is asked to set it when the
+#    SLURM profile is used; a local run does not need it.
 # 1. The example on the cluster, with USER unset (as in CI jobs and
 #    containers): every job of the heavy rules (HEAVY_RULES below) is
 #    submitted with sbatch, none runs on the submitting host, and the job
@@ -358,6 +360,29 @@ same_results() {
 no_part_files() { test -z "$(find "$1/results" -name '*.part' -o -name '*.sslist')"; }
 tmp_empty() { test -z "$(find "$ct/tmp" -mindepth 1)"; }
 
+# --- USER for cluster runs ----------------------------------------------------
+# Unset, it is taken from the password database; a user with no entry there
+# (a container started with an arbitrary uid) is told to set it. Checked with a
+# dry run as a user id that has no entry, where it can read the workflow.
+echo "== USER"
+uid=4000000
+while getent passwd "$uid" >/dev/null 2>&1; do uid=$((uid + 1)); done
+if setpriv --reuid="$uid" --regid="$uid" --clear-groups test -r "$here/Snakefile" 2>/dev/null; then
+    w=$ct/nouser
+    mkdir -p "$w"
+    chmod 777 "$w"
+    for prof in slurm local; do
+        setpriv --reuid="$uid" --regid="$uid" --clear-groups env -u USER HOME="$w" \
+            XDG_CACHE_HOME="$w/cache" snakemake -s "$here/Snakefile" --profile "$here/profiles/$prof" \
+            -n --directory "$w" --configfile "$config" --config bin_dir="$bin" > "$ct/nouser.$prof.log" 2>&1
+        echo $? > "$ct/nouser.$prof.status"
+    done
+    check "no USER, no password entry: the SLURM profile asks for USER" \
+        grep -q "USER is not set and user id $uid has no entry in the password database" "$ct/nouser.slurm.log"
+    check "no USER, no password entry: a local run goes on" grep -qx 0 "$ct/nouser.local.status"
+else
+    echo "skipped: user id $uid cannot read $here/Snakefile"
+fi
 
 # --- the reference: a local run ----------------------------------------------
 echo "== the local run"
