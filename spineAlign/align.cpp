@@ -55,9 +55,9 @@ void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     // minimap2 reports a region of a query only once, at its best place: a
     // piece that a rearrangement moved into the middle of a long alignment is
     // overshadowed by it and dropped. Mapped again on their own, the stretches
-    // of genome 2 left over find their places.
-    // A stretch mapped once gives the same hits again; only stretches that the
-    // last round cut anew are mapped in the next.
+    // of genome 2 left over find their places. A stretch mapped once would give
+    // the same hits again, so each round maps only the stretches that the last
+    // one cut anew.
     std::set<std::tuple<std::size_t, std::int64_t, std::int64_t>> mapped;
     for (int round = 0; round < kRemapRounds; ++round) {
         std::vector<Query> rest = untakenStretches(g2, picker.taken2(), kMinRemap);
@@ -190,7 +190,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     if (!readGenome(opts.genome1, source, g1, &error) || !readGenome(opts.genome2, source, g2, &error))
         return fail(err, error);
 
-    std::vector<Alignment> alignments;
+    OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
     if (opts.paf) {
         // PAF names its records; they must say which record they mean.
         std::string repeated;
@@ -203,7 +203,9 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         if (fd < 0)
             return fail(err, "cannot open " + std::string(opts.paf) + ": " + std::strerror(errno ? errno : EISDIR));
         LineReader in(fd);
+        std::vector<Alignment> alignments;
         if (!readPaf(in, opts.paf, g1, g2, alignments, &error)) return fail(err, error);
+        picker.add(std::move(alignments));
     } else {
         for (const Genome* g : {&g1, &g2})
             for (const Record& r : g->records)
@@ -214,14 +216,8 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         ms.threads = opts.threads > 0 ? opts.threads : availableCores();
         Mapper mapper;
         if (!mapper.init(g1, ms, &error)) return fail(err, error);
-        OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
         alignAll(g2, mapper, picker);
-        writeBackbone(picker.segments(), out);
-        return finishOutput(out, err, kProgram);
     }
-
-    OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
-    picker.add(std::move(alignments));
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);
 }
