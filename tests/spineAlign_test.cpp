@@ -120,6 +120,31 @@ TEST(SpineAlignIntervals, FreePartsAndOverlaps) {
     }
 }
 
+TEST(SpineAlignMapper, UntakenStretchesStayWithinRecords) {
+    // Records of 100, 50 and 200 bp at offsets 0, 100 and 150.
+    Genome g;
+    for (auto len : {100, 50, 200}) {
+        Record r;
+        r.length = len;
+        r.offset = g.length;
+        g.length += len;
+        g.records.push_back(r);
+    }
+    IntervalSet taken;
+    taken.add(20, 40);    // record 0
+    taken.add(90, 120);   // across records 0 and 1
+    taken.add(200, 230);  // record 2
+    std::string got;
+    for (const Query& q : untakenStretches(g, taken, 20))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    // record 0: 0-20, 40-90; record 1: 20-50; record 2: 0-50, 80-200
+    EXPECT_EQ(got, "0:0-20 0:40-90 1:20-50 2:0-50 2:80-200 ");
+    got.clear();
+    for (const Query& q : untakenStretches(g, taken, 40))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    EXPECT_EQ(got, "0:40-90 2:0-50 2:80-200 ");
+}
+
 TEST(SpineAlignSegments, CutsTrimsAndDropsAlignments) {
     struct Case {
         const char* what;
