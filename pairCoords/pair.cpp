@@ -7,8 +7,7 @@
 #include <string>
 #include <utility>
 
-#include <sys/mman.h>
-
+#include "bigalloc.hpp"
 #include "decimal.hpp"
 #include "report.hpp"
 #include "text.hpp"
@@ -80,48 +79,6 @@ struct WideBlock {
     std::int64_t start2() const noexcept { return st2; }
     std::int64_t end2() const noexcept { return en2; }
     void takeEnd2(const WideBlock& o) noexcept { en2 = o.en2; }
-};
-
-// A growable array in one anonymous mapping. Growth remaps the pages instead of
-// copying them, so the array never needs room for two copies of itself, and the
-// mapping asks for huge pages: fresh 4 KiB pages cost a fault each, and the sorts
-// reach all over the array.
-template <class T>
-class MappedArray {
-public:
-    MappedArray() = default;
-    MappedArray(const MappedArray&) = delete;
-    MappedArray& operator=(const MappedArray&) = delete;
-    ~MappedArray() { release(); }
-
-    void push(const T& v) {
-        if (n_ == cap_) grow();
-        data_[n_++] = v;
-    }
-    T* data() noexcept { return data_; }
-    std::size_t size() const noexcept { return n_; }
-    void release() noexcept {
-        if (data_) ::munmap(data_, bytes_);
-        data_ = nullptr;
-        n_ = cap_ = bytes_ = 0;
-    }
-
-private:
-    void grow() {
-        const std::size_t bytes = bytes_ ? bytes_ * 2 : std::size_t{1} << 16;
-        void* p = data_ ? ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: fine if refused
-#endif
-        data_ = static_cast<T*>(p);
-        bytes_ = bytes;
-        cap_ = bytes / sizeof(T);
-    }
-
-    T* data_ = nullptr;
-    std::size_t n_ = 0, cap_ = 0, bytes_ = 0;
 };
 
 // A start coordinate as its offset from the smallest start of its genome: it
@@ -357,8 +314,8 @@ bool readPlainRow(std::string_view line, Parsed& b) noexcept {
 }  // namespace
 
 int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
-    MappedArray<CompactBlock> compact;
-    MappedArray<WideBlock> wide;
+    BigArray<CompactBlock> compact;
+    BigArray<WideBlock> wide;
     bool isWide = false;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     // The anchor is the genome-2 start of the last-read block with the smallest
@@ -401,14 +358,14 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
         }
         ext.min2 = std::min(ext.min2, b.st2);
         if (!isWide && (!CompactBlock::fits(b) || rows == CompactBlock::kMaxBlocks)) {
-            for (std::size_t i = 0; i < compact.size(); ++i) wide.push(WideBlock::from(compact.data()[i]));
+            for (std::size_t i = 0; i < compact.size(); ++i) wide.push_back(WideBlock::from(compact[i]));
             compact.release();
             isWide = true;
         }
         if (isWide) {
-            wide.push(WideBlock::make(b, rows));
+            wide.push_back(WideBlock::make(b, rows));
         } else {
-            compact.push(CompactBlock::make(b, rows));
+            compact.push_back(CompactBlock::make(b, rows));
         }
         ++rows;
     }

@@ -68,7 +68,7 @@ bool KeyTable::matches(std::uint32_t id, std::string_view s) const {
 }
 
 void KeyTable::dropIndex() {
-    BigVector<std::uint32_t>().swap(ascId_);
+    ascId_.release();
     std::vector<std::uint32_t>().swap(otherId_);
     other_.dropIndex();
 }
