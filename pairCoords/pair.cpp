@@ -272,41 +272,27 @@ void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
     }
 }
 
-// Reads the plain digits at p (at most 18, so no overflow is possible) up to a
-// tab or the end; false for anything else, which is then left to the general
-// path. Tens of millions of rows pass through here.
-bool plainDigits(const char*& p, const char* end, std::int64_t& v) noexcept {
-    constexpr std::ptrdiff_t kMaxDigits = 18;
-    const char* start = p;
-    std::int64_t x = 0;
-    while (p != end && *p != '\t') {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (d > 9 || p - start == kMaxDigits) return false;
-        x = x * 10 + d;
-        ++p;
-    }
-    if (p == start) return false;
-    v = x;
-    return true;
-}
-
 // The usual row, "L1<tab>R1<tab>[-]L2<tab>[-]R2[<tab>...]" with plain digits,
 // read in one pass; the result is what the general path gives for it. False
-// leaves the row to the general path.
+// leaves the row to the general path. Tens of millions of rows pass through here.
 bool readPlainRow(std::string_view line, Parsed& b) noexcept {
     const char* p = line.data();
-    const char* end = p + line.size();
-    if (!plainDigits(p, end, b.st1) || p == end) return false;
-    ++p;  // the tab
-    if (!plainDigits(p, end, b.en1) || p == end) return false;
-    ++p;
+    const char* const end = p + line.size();
+    // Digits, then a tab that more fields follow.
+    const auto field = [&p, end](std::int64_t& v) {
+        p = readPlainDigits(p, end, v);
+        if (!p || p == end || *p != '\t') return false;
+        ++p;
+        return true;
+    };
+    if (!field(b.st1) || !field(b.en1)) return false;
     b.reverse = p != end && *p == '-';
     if (b.reverse) ++p;
-    if (!plainDigits(p, end, b.st2) || p == end) return false;
-    ++p;
+    if (!field(b.st2)) return false;
     const bool minus3 = p != end && *p == '-';
     if (minus3) ++p;
-    if (!plainDigits(p, end, b.en2)) return false;
+    p = readPlainDigits(p, end, b.en2);
+    if (!p || (p != end && *p != '\t')) return false;
     if (minus3 && !b.reverse) b.en2 = -b.en2;  // a "-" in column 3 alone is a sign
     return true;
 }

@@ -42,8 +42,4 @@ private:
     BigArray<std::uint32_t> where_;      // key id -> index in ascVal_, or kOther | interner id
 };
 
-// The value of s if s is the canonical decimal text of an int64 (what decimal
-// writing would print for it), else false.
-bool canonicalDecimal(std::string_view s, std::int64_t& v) noexcept;
-
 }  // namespace spine::trace
