@@ -9,6 +9,7 @@
 
 #include "bigalloc.hpp"
 #include "decimal.hpp"
+#include "homblock.hpp"
 #include "report.hpp"
 #include "text.hpp"
 
@@ -253,14 +254,16 @@ void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
         *p++ = '\t';
         if (reverse) *p++ = '-';
         p = decimalAt(p, b.end2());
-        p = std::copy_n("\t2_HomBlock_", 12, p);
+        *p++ = '\t';
+        p = std::copy(kGenome2Prefix.begin(), kGenome2Prefix.end(), p);
         p = decimalAt(p, static_cast<std::int64_t>(b.ordRev & ~B::kReverseBit));
         *p++ = '\n';
         const std::string_view tail(rest, static_cast<std::size_t>(p - rest));
         p = decimalAt(head, b.start1());
         *p++ = '\t';
         p = decimalAt(p, b.end1());
-        p = std::copy_n("\t1_HomBlock_", 12, p);
+        *p++ = '\t';
+        p = std::copy(kGenome1Prefix.begin(), kGenome1Prefix.end(), p);
         const std::string_view lead(head, static_cast<std::size_t>(p - head));
         for (std::size_t i = from; i < end; ++i) {
             out.put(lead);
