@@ -9,19 +9,9 @@
 namespace spine::plot {
 
 bool readMagnitude(std::string_view s, std::uint64_t* mag) noexcept {
-    const bool negative = !s.empty() && s[0] == '-';
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-    if (s.empty()) return false;
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    std::uint64_t v = 0;
-    bool over = false;
-    for (char c : s) {
-        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (d > 9) return false;
-        if (v > (limit - d) / 10) over = true;
-        else v = v * 10 + d;
-    }
-    *mag = over ? limit : v;
+    std::int64_t v;
+    if (!readDecimal(s, v)) return false;
+    *mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     return true;
 }
 
