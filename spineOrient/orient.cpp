@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "decimal.hpp"
-#include "numbers.hpp"
 #include "report.hpp"
 #include "text.hpp"
 
@@ -81,7 +80,7 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
         }
         std::int64_t v[4];
         for (int i = 0; i < 4; ++i) {
-            if (parseCoordinate(f[i], &v[i])) continue;
+            if (readDecimal(f[i], v[i])) continue;
             lineLead(err, name, in.lineNumber());
             err.put("field ");
             err.putInt(i + 1);
