@@ -52,3 +52,16 @@ int formatDecimal(std::int64_t v, char* buf) noexcept {
 }
 
 }  // namespace spine
+
+namespace spine {
+
+bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept {
+    std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+    if (i == s.size()) return false;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (static_cast<unsigned>(static_cast<unsigned char>(s[k]) - '0') > 9) return false;
+    v = parseDecimal(s);
+    return true;
+}
+
+}  // namespace spine

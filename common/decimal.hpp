@@ -31,3 +31,12 @@ constexpr std::int64_t wrapNeg(std::int64_t a) noexcept {
 }
 
 }  // namespace spine
+
+namespace spine {
+
+// A whole number: optional '+' or '-', then one or more ASCII digits, nothing
+// else. Stores its value in v (beyond the int64 range: the nearest bound) and
+// returns true; returns false, leaving v alone, for any other text.
+bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept;
+
+}  // namespace spine
