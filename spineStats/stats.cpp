@@ -119,8 +119,14 @@ bool parseOptions(std::span<const char* const> args, Options& opt, std::string& 
         // --name VALUE or --name=VALUE
         std::string_view name = a;
         std::string value;
-        if (const std::size_t eq = a.find('='); eq != std::string_view::npos) {
-            name = a.substr(0, eq);
+        const std::size_t eq = a.find('=');
+        if (eq != std::string_view::npos) name = a.substr(0, eq);
+        if (name != "--inversions" && name != "--length1" && name != "--length2" && name != "--origin1" &&
+            name != "--origin2") {
+            error = "unknown option " + std::string(name);
+            return false;
+        }
+        if (eq != std::string_view::npos) {
             value = a.substr(eq + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
@@ -143,16 +149,13 @@ bool parseOptions(std::span<const char* const> args, Options& opt, std::string& 
                 return false;
             }
             opt.length[g] = n;
-        } else if (name == "--origin1" || name == "--origin2") {
+        } else {
             if (!readLength(value.c_str(), n)) {
                 error = std::string(name) + " must be a position (a whole number from 1), not '" + value + "'";
                 return false;
             }
             opt.origin[g] = n;
             opt.originGiven[g] = true;
-        } else {
-            error = "unknown option " + std::string(name);
-            return false;
         }
     }
     if (!haveListing) {
