@@ -41,37 +41,11 @@ struct LineCheck {
 // was a whole number.
 bool readMagnitude(std::string_view s, std::uint64_t* mag) noexcept;
 
-// |v| without overflow (the magnitude of INT64_MIN is 2^63).
-constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
-    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-}
-
 // Splits and checks one line; fills row when the line is a listing line. The
 // label view points into line. scratch is working space for odd block names.
 LineCheck parseListingLine(std::string_view line, Row& row, std::string& scratch);
 
 // What a numbered field holds, for messages ("the genome-1 start").
 std::string_view fieldRole(std::size_t field, std::size_t fieldCount) noexcept;
-
-// The figures of the title line.
-struct Summary {
-    std::uint64_t rows = 0;
-    std::uint64_t collinearBlocks = 0;
-    std::uint64_t backboneBlocks = 0;
-    std::uint64_t reverseRows = 0;
-    std::uint64_t alignedBp = 0;   // genome-1 length of all rows (saturating)
-    std::uint64_t backboneBp = 0;  // genome-1 length of backbone rows (saturating)
-};
-
-// Adds without wrapping: hostile coordinates may sum past 2^64.
-constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-// Genome-1 length of a row: both ends count.
-constexpr std::uint64_t rowLength(const Row& r) noexcept {
-    const std::uint64_t span = r.x1 >= r.x0 ? r.x1 - r.x0 : r.x0 - r.x1;
-    return saturatingAdd(span, 1);
-}
 
 }  // namespace spine::plot

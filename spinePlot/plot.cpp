@@ -6,16 +6,15 @@
 #include "figure.hpp"
 #include "lines.hpp"
 #include "listing.hpp"
+#include "model.hpp"
 #include "report.hpp"
 
 namespace spine::plot {
 
 namespace {
 
-constexpr std::string_view kProg = "spinePlot";
-
 void lineStart(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": line ");
@@ -45,7 +44,7 @@ void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
 int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
-    Figure fig;
+    Model model;
     Row row;
     std::string scratch;
     std::string_view line;
@@ -56,7 +55,7 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
             reportBadLine(err, name, in.lineNumber(), c);
             return 1;
         }
-        if (!fig.add(row)) {
+        if (!model.add(row)) {
             lineStart(err, name, in.lineNumber());
             err.put("more than 4294967294 backbone block names\n");
             err.flush();
@@ -64,11 +63,12 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
         }
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return 1;
     }
-    fig.write(out, name);
-    return finishOutput(out, err, kProg);
+    model.finish();
+    writeFigure(out, model, name);
+    return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
@@ -80,12 +80,10 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         return 1;
     }
     const char* path = args[0];
-    errno = 0;
     const int fd = openInput(path);
     if (fd < 0) {
-        // openInput turns a directory away without an errno of its own.
-        const int e = errno ? errno : EISDIR;
-        err.put(kProg);
+        const int e = errno;
+        err.put(kProgram);
         err.put(": cannot open ");
         err.put(std::string_view(path));
         err.put(": ");

@@ -16,6 +16,8 @@
 
 namespace spine::plot {
 
+inline constexpr std::string_view kProgram = "spinePlot";
+
 inline constexpr std::string_view kUsage =
     "usage: spinePlot LISTING > plot.svg\n"
     "Draws the backbone listing written by spineTrace as one SVG picture: a synteny dot plot\n"

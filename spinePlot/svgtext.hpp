@@ -33,6 +33,11 @@ void appendTenths(std::string& out, std::int64_t tenths);
 // x rounded to tenths, the precision of every coordinate in the picture.
 std::int64_t toTenths(double x) noexcept;
 
+// A coordinate or length in pixels, rounded to tenths: 12.46 -> "12.5".
+inline void appendCoord(std::string& out, double px) { appendTenths(out, toTenths(px)); }
+// A whole number of pixels (layout positions and sizes, far from any limit).
+inline void appendWhole(std::string& out, std::int64_t px) { appendTenths(out, px * 10); }
+
 // Tick placement on an axis from 0 to max: ticks at every multiple of step up
 // to max, labelled in unit (a power of 1000) with a fixed number of decimals.
 struct Axis {

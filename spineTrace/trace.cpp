@@ -1,13 +1,15 @@
 // The three passes of spineTrace over a HomBlk file.
 //
-// Rows are keyed by the text of column 0 (a row's genome-1 start). Each distinct
-// key is interned once in the first pass; the per-key tables (`hom`, `block`,
-// `new1Block`, `new2Block`) are arrays indexed by the key's id, and the per-block
-// tables (`homBlkLen`, `lineStart`, `newBlock1Rank`, `newBlock2Rank`, `ortho`)
-// arrays indexed by the block name's id. The first pass also records each row's
-// key id by line ordinal, so the later passes find a row's entry without hashing
-// again; they check that column 0 still holds the same text, which catches a
-// file that changed between the passes.
+// Rows are keyed by the text of column 0, a row's genome-1 start. Each distinct
+// key is interned once in the first pass and what is known per key (whether a
+// row with it is reverse, its collinear block, its two circular numbers) lives
+// in arrays indexed by the key's id; what is known per block (its length, its
+// first row, its rank, its ends, whether it is on the backbone) in arrays
+// indexed by the id of the block's name, the column-5 text of its first row.
+// The first pass also records each row's key id by row ordinal, so the later
+// passes find a row's entry without hashing again; they check that column 0
+// still holds the same text, which catches a file that changed between the
+// passes.
 #include <algorithm>
 #include <fcntl.h>
 #include <string>
@@ -28,7 +30,6 @@ namespace spine::trace {
 
 namespace {
 
-constexpr std::string_view kProg = "spineTrace";
 constexpr std::size_t kFields = 6;
 constexpr std::uint32_t kNone = TextInterner::kNone;
 constexpr std::int64_t kMaxRows = 0xfffffffe;
@@ -58,7 +59,7 @@ public:
         if (secondPass() == Stop::Failed) return 1;
         select();
         if (thirdPass() == Stop::Failed) return 1;
-        return finishOutput(out_, err_, kProg);
+        return finishOutput(out_, err_, kProgram);
     }
 
 private:
@@ -70,20 +71,20 @@ private:
         int fd = src_.firstFd >= 0 ? src_.firstFd : openInput(src_.path);
         src_.firstFd = -1;
         if (fd < 0) {
-            failToOpen(out_, err_, kProg, "Error happened in opening ", path_, kUsage);
+            failToOpen(out_, err_, kProgram, "Error happened in opening ", path_, kUsage);
             return nullptr;
         }
         return std::make_unique<LineReader>(fd);
     }
 
     Stop readFailed(const LineReader& in) {
-        failReading(out_, err_, kProg, path_, in.error());
+        failReading(out_, err_, kProgram, path_, in.error());
         return Stop::Failed;
     }
 
     Stop changed() {
         out_.flush();
-        err_.put(kProg);
+        err_.put(kProgram);
         err_.put(": ");
         err_.put(path_);
         err_.put(" changed while it was being read\n");
@@ -99,24 +100,24 @@ private:
         // pages are only used as rows arrive, and nothing is copied while growing.
         std::size_t maxRows = src_.sizeHint / 12 + 16;
         keys_.reserve(maxRows);
-        names_.reserve(src_.sizeHint, maxRows);
+        blockNames_.reserve(src_.sizeHint, maxRows);
         rowKey_.reserve(maxRows);
-        hom_.reserve(maxRows);
-        block_.reserve(maxRows);
+        reverseMark_.reserve(maxRows);
+        blockOf_.reserve(maxRows);
 
         CollinearRuns runs;
         std::uint32_t blockName = kNone;
         std::string_view line, f[kFields];
         LineReader::Status st;
         while ((st = in->next(line)) == LineReader::Status::Line) {
-            ++lineCount_;
+            ++rowCount_;
             std::size_t nf = splitTabs(line, f, kFields);
             if (nf < kFields) {
-                reportTooFewFields(err_, kProg, path_, in->lineNumber(), kFields, nf);
+                reportTooFewFields(err_, kProgram, path_, in->lineNumber(), kFields, nf);
                 return Stop::Failed;
             }
-            if (lineCount_ >= kMaxRows) {  // row ordinals and ids are 32-bit
-                err_.put(kProg);
+            if (rowCount_ >= kMaxRows) {  // row ordinals and ids are 32-bit
+                err_.put(kProgram);
                 err_.put(": ");
                 err_.put(path_);
                 err_.put(": more than 4294967294 rows\n");
@@ -124,66 +125,68 @@ private:
                 return Stop::Failed;
             }
             std::uint32_t key = keys_.intern(f[0]);
-            if (key == hom_.size()) {
-                hom_.push_back(0);
-                block_.push_back(kNone);
+            if (key == reverseMark_.size()) {
+                reverseMark_.push_back(0);
+                blockOf_.push_back(kNone);
             }
             rowKey_.push_back(key);
 
             if (containsChar(f[3], '-')) {  // reverse row: labelled RC, breaks any run
-                hom_[key] = 1;
+                reverseMark_[key] = 1;
                 runs.reverseRow();
                 continue;
             }
             const std::int64_t ordinal2 = genome2Ordinal(f[5], scratch_);
             const std::int64_t rowLen = wrapAdd(wrapSub(parseDecimal(f[1]), parseDecimal(f[0])), 1);
+            // A block is known by the name of its first row; a later block that
+            // starts with the same name takes over the name's length and first row.
             if (runs.startsBlock(ordinal2)) {
-                blockName = names_.intern(f[5]);
-                if (blockName == homBlkLen_.size()) {
-                    homBlkLen_.push_back(0);
-                    lineStart_.push_back(0);
+                blockName = blockNames_.intern(f[5]);
+                if (blockName == blockLength_.size()) {
+                    blockLength_.push_back(0);
+                    blockFirstRow_.push_back(0);
                 }
-                homBlkLen_[blockName] = rowLen;
-                lineStart_[blockName] = lineCount_;
+                blockLength_[blockName] = rowLen;
+                blockFirstRow_[blockName] = rowCount_;
             } else {
-                homBlkLen_[blockName] = wrapAdd(homBlkLen_[blockName], rowLen);
+                blockLength_[blockName] = wrapAdd(blockLength_[blockName], rowLen);
             }
-            block_[key] = blockName;
+            blockOf_[key] = blockName;
         }
         if (st == LineReader::Status::Error) return readFailed(*in);
-        lineAll_ = lineCount_;
+        rowTotal_ = rowCount_;
         // Later passes reach rows by ordinal; the lookup tables can go.
         keys_.dropIndex();
-        names_.dropIndex();
+        blockNames_.dropIndex();
         return Stop::Done;
     }
 
     // Rank collinear blocks by total length, longest first; equal totals by the
     // line of their first row, earliest first, so a run is reproducible.
     void rank() {
-        const std::uint32_t n = names_.size();
+        const std::uint32_t n = blockNames_.size();
         // Sort (length, first line << 32 | name) pairs: contiguous records sort
         // much faster than ids compared through lookups. Rows are counted in
         // 32 bits, so first lines fit above the name id.
         {
             BigVector<std::pair<std::int64_t, std::uint64_t>> byLen(n);
             for (std::uint32_t i = 0; i < n; ++i)
-                byLen[i] = {homBlkLen_[i], static_cast<std::uint64_t>(lineStart_[i]) << 32 | i};
+                byLen[i] = {blockLength_[i], static_cast<std::uint64_t>(blockFirstRow_[i]) << 32 | i};
             std::sort(byLen.begin(), byLen.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first > b.first : a.second < b.second;
             });
-            blockLenSort_.resize(n);
-            for (std::uint32_t r = 0; r < n; ++r) blockLenSort_[r] = static_cast<std::uint32_t>(byLen[r].second);
+            nameByRank_.resize(n);
+            for (std::uint32_t r = 0; r < n; ++r) nameByRank_[r] = static_cast<std::uint32_t>(byLen[r].second);
         }
         rankOf_.resize(n);
-        for (std::uint32_t r = 0; r < n; ++r) rankOf_[blockLenSort_[r]] = r;
+        for (std::uint32_t r = 0; r < n; ++r) rankOf_[nameByRank_[r]] = r;
         if (n > 0) {
-            origin1_ = lineStart_[blockLenSort_[0]];
-            longestBlk2St_ = genome2Ordinal(names_.text(blockLenSort_[0]), scratch_);
+            origin1_ = blockFirstRow_[nameByRank_[0]];
+            origin2_ = genome2Ordinal(blockNames_.text(nameByRank_[0]), scratch_);
         }
-        std::vector<std::int64_t>().swap(homBlkLen_);
-        std::vector<std::int64_t>().swap(lineStart_);
-        std::vector<std::uint32_t>().swap(blockLenSort_);
+        std::vector<std::int64_t>().swap(blockLength_);
+        std::vector<std::int64_t>().swap(blockFirstRow_);
+        std::vector<std::uint32_t>().swap(nameByRank_);
     }
 
     // Circular number of position x when the circle of `all` positions starts at
@@ -220,19 +223,19 @@ private:
     // Pass 2: circular numbers of every row and of every block's last row.
     Stop secondPass() {
         // Every key gets its numbers in this pass: no need to clear them first.
-        new1Block_.resize(hom_.size());
-        new2Block_.resize(hom_.size());
+        circular1_.resize(reverseMark_.size());
+        circular2_.resize(reverseMark_.size());
         // The blocks' circular ends go straight into arrays by length rank, the
         // order in which the selection visits them.
-        blockEnd1_.assign(names_.size(), 0);
-        blockEnd2_.assign(names_.size(), 0);
-        return replay([&](std::int64_t lineCount, std::uint32_t key, std::string_view, const std::string_view* f) {
-            const std::int64_t c1 = circular(lineCount, origin1_, lineAll_);
-            const std::int64_t c2 = circular(genome2Ordinal(f[5], scratch_), longestBlk2St_, lineAll_);
-            new1Block_[key] = c1;
-            new2Block_[key] = c2;
-            const std::uint32_t b = block_[key];
-            if (b != kNone && !names_.text(b).empty()) {
+        blockEnd1_.assign(blockNames_.size(), 0);
+        blockEnd2_.assign(blockNames_.size(), 0);
+        return replay([&](std::int64_t rowOrdinal, std::uint32_t key, std::string_view, const std::string_view* f) {
+            const std::int64_t c1 = circular(rowOrdinal, origin1_, rowTotal_);
+            const std::int64_t c2 = circular(genome2Ordinal(f[5], scratch_), origin2_, rowTotal_);
+            circular1_[key] = c1;
+            circular2_[key] = c2;
+            const std::uint32_t b = blockOf_[key];
+            if (b != kNone && !blockNames_.text(b).empty()) {
                 blockEnd1_[rankOf_[b]] = c1;
                 blockEnd2_[rankOf_[b]] = c2;
             }
@@ -240,7 +243,7 @@ private:
     }
 
     void select() {
-        orthoByRank_ = selectBackbone(blockEnd1_, blockEnd2_);
+        backboneByRank_ = selectBackbone(blockEnd1_, blockEnd2_);
         BigVector<std::int64_t>().swap(blockEnd1_);
         BigVector<std::int64_t>().swap(blockEnd2_);
     }
@@ -250,17 +253,17 @@ private:
         return replay([&](std::int64_t, std::uint32_t key, std::string_view line, const std::string_view*) {
             out_.put(line);
             out_.put('\t');
-            out_.putInt(new1Block_[key]);
+            out_.putInt(circular1_[key]);
             out_.put('\t');
-            out_.putInt(new2Block_[key]);
+            out_.putInt(circular2_[key]);
             out_.put('\t');
-            const std::uint32_t b = block_[key];
-            if (hom_[key]) {
+            const std::uint32_t b = blockOf_[key];
+            if (reverseMark_[key]) {
                 out_.put("RC");
-            } else if (b == kNone || !orthoByRank_[rankOf_[b]]) {
+            } else if (b == kNone || !backboneByRank_[rankOf_[b]]) {
                 out_.put("HOM");
             } else {
-                out_.put(names_.text(b));
+                out_.put(blockNames_.text(b));
             }
             out_.put('\n');
         });
@@ -272,24 +275,28 @@ private:
     Output& err_;
     std::string scratch_;
 
-    KeyTable keys_;                           // column-0 texts
-    BigVector<std::uint8_t> hom_;             // key -> reverse row ("RC")
-    BigVector<std::uint32_t> block_;          // key -> block name id, kNone for none
-    BigVector<std::int64_t> new1Block_, new2Block_;  // key -> circular numbers
-    BigVector<std::uint32_t> rowKey_;         // row ordinal - 1 -> key
+    // Per key (genome-1 start).
+    KeyTable keys_;                             // column-0 texts
+    BigVector<std::uint8_t> reverseMark_;       // 1: a row with this key is reverse (labelled RC)
+    BigVector<std::uint32_t> blockOf_;          // the key's collinear block (name id), kNone for none
+    BigVector<std::int64_t> circular1_, circular2_;  // circular genome-1 and genome-2 numbers
+    BigVector<std::uint32_t> rowKey_;           // row ordinal - 1 -> key
 
-    TextInterner names_;                      // block names (column-5 texts)
-    std::vector<std::int64_t> homBlkLen_;     // name -> total length
-    std::vector<std::int64_t> lineStart_;     // name -> ordinal of first row
-    std::vector<std::uint32_t> blockLenSort_; // rank - 1 -> name (ranking only)
-    BigVector<std::uint32_t> rankOf_;         // name -> rank - 1
-    // Circular ends of each block's last row (newBlock1Rank, newBlock2Rank) and
-    // whether it is in the backbone (ortho), by rank - 1.
+    // Per collinear block, by the id of its name (the column-5 text of its first row).
+    TextInterner blockNames_;
+    std::vector<std::int64_t> blockLength_;     // total genome-1 length of its rows
+    std::vector<std::int64_t> blockFirstRow_;   // ordinal of its first row
+    std::vector<std::uint32_t> nameByRank_;     // rank - 1 -> name (ranking only)
+    BigVector<std::uint32_t> rankOf_;           // name -> rank - 1, longest first
+    // By rank - 1: the circular genome-1 and genome-2 numbers of each block's
+    // last row, and whether the block is on the backbone.
     BigVector<std::int64_t> blockEnd1_, blockEnd2_;
-    std::vector<std::uint8_t> orthoByRank_;
+    std::vector<std::uint8_t> backboneByRank_;
 
-    std::int64_t lineCount_ = 0, lineAll_ = 0;
-    std::int64_t origin1_ = 0, longestBlk2St_ = 0;
+    std::int64_t rowCount_ = 0, rowTotal_ = 0;  // rows read so far; rows in the file
+    // Where both circles start: the row ordinal and the genome-2 ordinal of the
+    // first row of the longest block.
+    std::int64_t origin1_ = 0, origin2_ = 0;
 };
 
 }  // namespace
@@ -308,12 +315,12 @@ int runOnPasses(std::span<const std::string_view> perPass, std::string_view path
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) return failWithMessage(out, err, kProg, {kUsage});
+    if (args.empty()) return failWithMessage(out, err, kProgram, {kUsage});
     const char* path = args[0];
     Source src;
     bool regular = false;
     int fd = openInput(path, &regular);
-    if (fd < 0) return failToOpen(out, err, kProg, "Error happened in opening ", path, kUsage);
+    if (fd < 0) return failToOpen(out, err, kProgram, "Error happened in opening ", path, kUsage);
     if (regular) {
         struct stat st;
         if (::fstat(fd, &st) == 0) src.sizeHint = static_cast<std::size_t>(st.st_size);
@@ -323,7 +330,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         // A pipe or terminal can be read only once: keep a copy for all passes.
         int e = readAll(fd, src.copy);
         ::close(fd);
-        if (e) return failReading(out, err, kProg, path, e);
+        if (e) return failReading(out, err, kProgram, path, e);
         src.memory = src.copy;
         src.sizeHint = src.copy.size();
     }

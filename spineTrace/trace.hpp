@@ -1,11 +1,24 @@
 // spineTrace: the orthologous backbone of two genomes from a HomBlk file.
 //
-// Three passes over the file, which the passes match up by line ordinal and by
-// the text of column 0: (1) group consecutive forward rows whose genome-2
-// ordinals rise by one into collinear blocks; rank the blocks by total genome-1
-// length; (2) renumber every row circularly along both genomes from the first row
-// of the longest block; pick the backbone greedily, longest block first; (3) print
-// every row with its two circular numbers and its label.
+// A HomBlk file lists the segments two genomes share, one row per segment in
+// genome-1 order: the genome-1 start and end, the segment's name along genome 1,
+// its genome-2 start and end (negative when the segment is reverse-complemented
+// in genome 2) and its name along genome 2, which carries its genome-2 ordinal.
+// Where gene order is conserved, consecutive forward segments are neighbours in
+// both genomes and form collinear blocks (common/homblock.hpp); inversions and
+// translocations break them. The backbone is a chain of collinear blocks that
+// keeps one order along both genomes: the conserved skeleton of the two
+// chromosomes, against which everything else is rearranged.
+//
+// Both chromosomes are taken as circles, as bacterial and organelle genomes
+// are, so a genome's numbering may start anywhere: every row is renumbered
+// along both genomes from the first row of the longest block. Three passes over
+// the file, matched up by row ordinal and by the text of column 0: (1) group
+// the forward rows into collinear blocks and rank the blocks by total genome-1
+// length; (2) number every row circularly along both genomes and pick the
+// backbone greedily, longest block first (selectBackbone); (3) print every row
+// with its two circular numbers and its label: its block's name on the
+// backbone, RC for a reverse row, HOM for any other.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +29,8 @@
 #include "output.hpp"
 
 namespace spine::trace {
+
+inline constexpr std::string_view kProgram = "spineTrace";
 
 inline constexpr std::string_view kUsage =
     "\nspineTrace: to identify the orthologous backbone of two genomes from HomBlk file. \n\n"

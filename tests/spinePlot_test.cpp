@@ -16,6 +16,7 @@
 #include "figure.hpp"
 #include "layers.hpp"
 #include "listing.hpp"
+#include "model.hpp"
 #include "output.hpp"
 #include "plot.hpp"
 #include "svgtext.hpp"
@@ -188,15 +189,15 @@ TEST(SpinePlotFigures, TitleLine) {
          "18,446,744,073,709,551,615 bp of genome 1, 100% of the 18,446,744,073,709,551,615 bp aligned"},
     };
     for (const Case& c : cases) {
-        Figure fig;
+        Model model;
         Row r;
         std::string scratch;
         std::istringstream in(c.file);
         for (std::string line; std::getline(in, line);) {
             ASSERT_EQ(parseListingLine(line, r, scratch).fault, LineCheck::Fault::None) << line;
-            ASSERT_TRUE(fig.add(r));
+            ASSERT_TRUE(model.add(r));
         }
-        EXPECT_EQ(fig.figuresLine(), c.figures);
+        EXPECT_EQ(figuresLine(model.summary()), c.figures);
     }
 }
 

@@ -1,0 +1,66 @@
+#include "model.hpp"
+
+#include <algorithm>
+
+namespace spine::plot {
+
+// The layers' cells are half a pixel of the data area: see layers.hpp.
+Model::Model() : dots_(2 * kPlotSize, 2 * kPlotSize, kExactSegments), orders_(2 * kPlotSize, 2 * kPlotSize, kExactMarks) {}
+
+// HOM and RC have a class each; every other label is a backbone block, whose
+// colour comes from its id, so that neighbouring blocks of the chain differ.
+std::uint8_t Model::classOf(std::string_view label, bool& backbone, bool& tooMany) {
+    backbone = false;
+    if (label == "HOM") return kHomClass;
+    if (label == "RC") return kReverseClass;
+    backbone = true;
+    // The rows of one backbone block are consecutive: most rows need no lookup.
+    if (!(haveLast_ && lastBlock_ != TextInterner::kNone && label == lastLabel_)) {
+        if (blocks_.size() >= TextInterner::kNone - 1 && blocks_.find(label) == TextInterner::kNone) {
+            tooMany = true;
+            return kNothing;
+        }
+        lastBlock_ = blocks_.intern(label);
+        sum_.backboneBlocks = blocks_.size();
+    }
+    return static_cast<std::uint8_t>(kBackboneClass0 + lastBlock_ % kBackboneColours);
+}
+
+bool Model::add(const Row& row) {
+    bool backbone = false, tooMany = false;
+    const std::uint8_t cls = classOf(row.label, backbone, tooMany);
+    if (tooMany) return false;
+    if (!backbone) lastBlock_ = TextInterner::kNone;
+
+    ++sum_.rows;
+    if (row.reverse) runs_.reverseRow();
+    else if (runs_.startsBlock(row.ordinal)) ++sum_.collinearBlocks;
+    if (cls == kReverseClass) ++sum_.reverseRows;
+    const std::uint64_t len = rowLength(row);
+    sum_.alignedBp = saturatingAdd(sum_.alignedBp, len);
+    if (backbone) sum_.backboneBp = saturatingAdd(sum_.backboneBp, len);
+
+    maxX_ = std::max({maxX_, row.x0, row.x1});
+    maxY_ = std::max({maxY_, row.y0, row.y1});
+    maxC1_ = std::max(maxC1_, row.circ1);
+    maxC2_ = std::max(maxC2_, row.circ2);
+
+    Segment seg;
+    seg.x0 = row.x0;
+    seg.y0 = row.y0;
+    seg.x1 = row.x1;
+    seg.y1 = row.y1;
+    seg.cls = cls;
+    seg.continues = haveLast_ && row.reverse == lastReverse_ && row.label == lastLabel_;
+    dots_.add(seg);
+    orders_.add(Mark{row.circ1, row.circ2, cls});
+
+    if (!haveLast_ || row.label != lastLabel_) lastLabel_.assign(row.label);
+    lastReverse_ = row.reverse;
+    haveLast_ = true;
+    return true;
+}
+
+void Model::finish() { dots_.finish(); }
+
+}  // namespace spine::plot

@@ -1,0 +1,88 @@
+// What a listing shows, gathered row by row while it is read: the figures of
+// the title line, the colour class of every row, the names of the backbone
+// blocks in order of first appearance, and the contents of the two panels.
+// Nothing here knows about SVG; figure.hpp draws a finished model.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "homblock.hpp"
+#include "intern.hpp"
+#include "layers.hpp"
+#include "listing.hpp"
+
+namespace spine::plot {
+
+// A panel is a square of this many pixels; the data stay kPanelPad inside its
+// frame, so marks at the largest value are whole. The layers' cells are sized
+// from the data area, kPlotSize pixels wide.
+inline constexpr std::uint32_t kPanelSize = 440;
+inline constexpr std::uint32_t kPanelPad = 8;
+inline constexpr std::uint32_t kPlotSize = kPanelSize - 2 * kPanelPad;
+// Rows drawn one by one in a panel before it switches to the reduced form.
+inline constexpr std::size_t kExactSegments = 20000;
+inline constexpr std::size_t kExactMarks = 20000;
+
+// The figures of the title line.
+struct Summary {
+    std::uint64_t rows = 0;
+    std::uint64_t collinearBlocks = 0;
+    std::uint64_t backboneBlocks = 0;
+    std::uint64_t reverseRows = 0;
+    std::uint64_t alignedBp = 0;   // genome-1 length of all rows (saturating)
+    std::uint64_t backboneBp = 0;  // genome-1 length of backbone rows (saturating)
+};
+
+// Adds without wrapping: hostile coordinates may sum past 2^64.
+constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// Genome-1 length of a row: both ends count.
+constexpr std::uint64_t rowLength(const Row& r) noexcept {
+    const std::uint64_t span = r.x1 >= r.x0 ? r.x1 - r.x0 : r.x0 - r.x1;
+    return saturatingAdd(span, 1);
+}
+
+class Model {
+public:
+    Model();
+
+    // Adds one row. False when the row would make more distinct backbone block
+    // names than the block table can number (about 4.29 billion).
+    bool add(const Row& row);
+    // Call once after the last row, before drawing.
+    void finish();
+
+    const Summary& summary() const noexcept { return sum_; }
+    // Distinct backbone block names, ids in order of first appearance.
+    const TextInterner& backboneBlocks() const noexcept { return blocks_; }
+    // Panel 1, the synteny dot plot; panel 2, the circular orders.
+    const SegmentLayer& dotPlot() const noexcept { return dots_; }
+    const MarkLayer& orders() const noexcept { return orders_; }
+
+    // The largest genome positions and circular numbers seen.
+    std::uint64_t maxGenome1() const noexcept { return maxX_; }
+    std::uint64_t maxGenome2() const noexcept { return maxY_; }
+    std::uint64_t maxCircular1() const noexcept { return maxC1_; }
+    std::uint64_t maxCircular2() const noexcept { return maxC2_; }
+
+private:
+    std::uint8_t classOf(std::string_view label, bool& backbone, bool& tooMany);
+
+    Summary sum_;
+    CollinearRuns runs_;
+    TextInterner blocks_;
+    std::uint32_t lastBlock_ = TextInterner::kNone;
+    std::string lastLabel_;
+    bool lastReverse_ = false;
+    bool haveLast_ = false;
+    SegmentLayer dots_;
+    MarkLayer orders_;
+    std::uint64_t maxX_ = 0, maxY_ = 0, maxC1_ = 0, maxC2_ = 0;
+};
+
+}  // namespace spine::plot
