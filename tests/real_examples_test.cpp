@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "orient_check.hpp"
 #include "output.hpp"
 #include "pair_model.hpp"
 #include "trace.hpp"
@@ -25,7 +26,7 @@ std::string slurp(const std::filesystem::path& p) {
 TEST(RealExamples, ExpectedFilesFollowTheRules) {
     const std::filesystem::path dir = std::filesystem::path(TEST_DATA_DIR) / "expected";
     int checked = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         if (e.path().extension() != ".mauve") continue;
         const std::string mauve = slurp(e.path());
         const std::string homblk = slurp(std::filesystem::path(e.path()).replace_extension(".homblk"));
@@ -40,5 +41,21 @@ TEST(RealExamples, ExpectedFilesFollowTheRules) {
         EXPECT_EQ(out, listing) << e.path();
         ++checked;
     }
-    EXPECT_GE(checked, 15);
+    EXPECT_GE(checked, 29);  // the examples as aligned, and after orientation
+}
+
+// Every oriented example goes back through its map to the aligner's rows.
+TEST(RealExamples, OrientedBackbonesMapBack) {
+    const std::filesystem::path dir = std::filesystem::path(TEST_DATA_DIR) / "expected" / "oriented";
+    const std::filesystem::path real = std::filesystem::path(TEST_DATA_DIR) / ".." / "examples" / "real";
+    int checked = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".map") continue;
+        const std::string name = e.path().stem().string();
+        const std::string input = slurp(real / (name + ".backbone"));
+        const std::string oriented = slurp(dir / (name + ".backbone"));
+        EXPECT_EQ(spine::testing::checkOriented(input, oriented, slurp(e.path())), "") << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 14);
 }

@@ -128,6 +128,51 @@ check "gzip FASTA, 2 records, CRLF: 11 bp" sh -c "tail -n 1 '$tmp/multi.tsv' | g
 python3 "$here/scripts/prepare_genome.py" two "$tmp/two.gbk" "$tmp/two.fasta" "$tmp/two.tsv"
 check "GenBank, 2 records: 2175 + 2224 bp" sh -c "tail -n 1 '$tmp/two.tsv' | grep -qx 'two	GenBank	2	4399' && test \$(grep -c '>' '$tmp/two.fasta') = 2"
 
+# --- 2b. orientation of genome 2 ---------------------------------------------
+echo "== genome 2 on the other strand, and a draft of two records"
+# genome_2 reverse-complemented, as a FASTA file of one record.
+python3 - "$data/genome_2.gbk.gz" "$tmp/rc2.fasta" <<'PY'
+import gzip, sys
+seq, on = [], False
+for line in gzip.open(sys.argv[1], "rt"):
+    if line.startswith("ORIGIN"):
+        on = True
+    elif line.startswith("//"):
+        on = False
+    elif on:
+        seq.append("".join(c for c in line if c.isalpha()))
+s = "".join(seq).upper()[::-1].translate(str.maketrans("ACGTRYKMBVDHN", "TGCAYRMKVBHDN"))
+with open(sys.argv[2], "w") as out:
+    out.write(">rc2\n" + "\n".join(s[i:i + 60] for i in range(0, len(s), 60)) + "\n")
+PY
+printf 'genomes:\n  - %s\n  - %s\nmode: list\npairs: [[genome_1, rc2]]\n' "$data/genome_1.gbk.gz" "$tmp/rc2.fasta" > "$tmp/rc.yaml"
+for orient in auto off; do
+    w=$tmp/rc_$orient
+    if smk "$w" --cores 2 --configfile "$tmp/rc.yaml" --config bin_dir="$bin" orient=$orient > "$tmp/rc_$orient.log" 2>&1; then
+        pass "orient: $orient runs"
+    else
+        fail "orient: $orient runs (log: $tmp/rc_$orient.log)"; tail -n 20 "$tmp/rc_$orient.log"
+    fi
+done
+col() { awk -F'\t' -v c="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == c) k = i } NR == 2 { print $k }' "$1"; }
+sum_auto=$tmp/rc_auto/results/summary.tsv sum_off=$tmp/rc_off/results/summary.tsv
+check "auto: genome 2 turned, no reverse row left" \
+    test "$(col "$sum_auto" records_turned)/$(col "$sum_auto" reverse_rows)/$(col "$sum_auto" genome2_records)" = "1/0/1"
+check "auto: the backbone share of the forward pair" test "$(col "$sum_auto" backbone_share)" = "1.0000"
+check "auto: the map is kept" grep -q "^rc2	2199	1	1	-	0	" "$tmp/rc_auto/results/genome_1_vs_rc2/genome_1_vs_rc2.map.tsv"
+check "off: the aligner's strand, every row reverse" \
+    test "$(col "$sum_off" records_turned)/$(col "$sum_off" rows)" = "0/$(col "$sum_off" reverse_rows)"
+check "off: no spineOrient step" test ! -e "$tmp/rc_off/results/genome_1_vs_rc2/genome_1_vs_rc2.map.tsv"
+# A draft of two records: in mode all it becomes genome 2 of its pairs; listed
+# first in mode list, it gets a warning.
+{ gzip -dc "$data/genome_1.gbk.gz"; gzip -dc "$data/genome_3.gbk.gz"; } > "$tmp/draft.gbk"
+printf 'genomes:\n  - %s\n  - %s\nmode: all\n' "$tmp/draft.gbk" "$data/genome_2.gbk.gz" > "$tmp/draft.yaml"
+smk "$tmp/wd" -n --configfile "$tmp/draft.yaml" --config bin_dir="$bin" > "$tmp/wd.log" 2>&1
+check "mode all: the genome with fewer records is genome 1" grep -q 'genome_2_vs_draft' "$tmp/wd.log"
+printf 'genomes:\n  - %s\n  - %s\nmode: list\npairs: [[draft, genome_2]]\n' "$tmp/draft.gbk" "$data/genome_2.gbk.gz" > "$tmp/draft2.yaml"
+smk "$tmp/wd2" -n --configfile "$tmp/draft2.yaml" --config bin_dir="$bin" > "$tmp/wd2.log" 2>&1
+check "mode list: a draft genome 1 is warned about" grep -q 'warning: pair draft_vs_genome_2: genome 1 (draft) has 2 records' "$tmp/wd2.log"
+
 # --- 3. failures -------------------------------------------------------------
 echo "== failures"
 # Genome files with a space and a quote in their path and a shell command in
@@ -144,7 +189,7 @@ mode: all
 EOF
 # A spineTrace that writes part of its output, then fails.
 mkdir -p "$tmp/badbin"
-for p in spineClean pairCoords spinePlot; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+for p in spineOrient spineClean pairCoords spinePlot; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
 printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
 chmod +x "$tmp/badbin/spineTrace"
 w=$tmp/w1
@@ -183,6 +228,26 @@ fi
 check "its outputs are removed" sh -c "! ls '$w'/results/*/*.backbone '$w'/results/*/*.xmfa 2>/dev/null | grep -q ."
 check "its message is in its log" grep -q 'bad_alloc' "$w/results/genome_1_vs_genome_2/logs/progressiveMauve.log"
 
+# A spineOrient that writes part of its map and output, then fails.
+mkdir -p "$tmp/badorient"
+for p in spineClean pairCoords spineTrace spinePlot; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
+cat > "$tmp/badorient/spineOrient" <<'EOF'
+#!/bin/sh
+while [ $# -gt 0 ]; do case $1 in --map) echo partial > "$2"; shift ;; esac; shift; done
+echo "seq0_leftend"
+echo "spineOrient: x: line 2: genome-2 end 9 lies beyond the end of genome 2" >&2
+exit 1
+EOF
+chmod +x "$tmp/badorient/spineOrient"
+w=$tmp/w2b
+if smk "$w" --cores 2 --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badorient" > "$tmp/w2b.log" 2>&1; then
+    fail "a failing spineOrient fails the run"
+else
+    pass "a failing spineOrient fails the run"
+fi
+check "no map or oriented backbone is left" sh -c "! ls '$w'/results/*/*.map.tsv* '$w'/results/*/*.oriented.backbone* 2>/dev/null | grep -q ."
+check "its message is in its log" grep -q 'beyond the end of genome 2' "$w/results/genome_1_vs_genome_2/logs/spineOrient.log"
+
 # A file that is neither FASTA nor GenBank.
 echo "not a genome" > "$tmp/notes.txt"
 printf 'genomes:\n  - %s\n  - %s\nmode: all\n' "$tmp/notes.txt" "$data/genome_1.gbk.gz" > "$tmp/notes.yaml"
@@ -201,7 +266,7 @@ w=$tmp/w4
 smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log" 2>&1
 check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
-check "missing programs are named" grep -q 'spineClean, pairCoords, spineTrace, spinePlot not found' "$tmp/w5.log"
+check "missing programs are named" grep -q 'spineOrient, spineClean, pairCoords, spineTrace, spinePlot not found' "$tmp/w5.log"
 
 # --- 4. dry run: 100 genomes, each against the first ---------------------------
 echo "== dry run: 100 genomes against one"
@@ -224,15 +289,17 @@ awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1,
     "$tmp/w6.log" | sort > "$tmp/jobs"
 cat > "$tmp/jobs.expected" <<'EOF'
 all 1
+orient_stats 99
 pair_coords 99
 pair_stats 99
 prepare_genome 100
 progressive_mauve 99
 spine_clean 99
+spine_orient 99
 spine_plot 99
 spine_trace 99
 summary 1
-total 696
+total 894
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "jobs per rule for 99 pairs"

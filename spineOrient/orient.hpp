@@ -1,0 +1,112 @@
+// spineOrient: genome 2 turned and ordered against genome 1.
+//
+// Public assemblies start on either strand, and a draft's contigs lie in
+// arbitrary order and orientation. The backbone of such a pair is then mostly
+// reverse or scattered, although the genomes are collinear. This program
+// rewrites an aligner's two-genome backbone file as it would read had genome 2
+// been given to the aligner reverse-complemented and its contigs ordered along
+// genome 1.
+//
+// Records are grouped into units: records that one aligned segment spans were
+// found adjacent by the aligner, so they move and turn together. A unit is
+// turned when more of its aligned bp lie reversed than forward against genome
+// 1, and units are ordered by the genome-1 position at which half of their
+// aligned bp is reached (a weighted median, so a stray repeat hit does not pull
+// a contig away from where most of it aligns). Every position keeps its record:
+// the map (--map) takes each new coordinate back to the record and position it
+// came from.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "genome.hpp"
+#include "lines.hpp"
+#include "output.hpp"
+
+namespace spine::orient {
+
+inline constexpr std::string_view kProg = "spineOrient";
+inline constexpr std::string_view kUsage =
+    "usage: spineOrient [--map MAP_TSV] [--flip-only] PROG_BACKBONE GENOME2 > ORIENTED_PROG_BACKBONE\n"
+    "Rewrites a two-genome progressive backbone file with genome 2 reverse-complemented\n"
+    "and its records (contigs) ordered against genome 1. GENOME2 is the FASTA file (plain\n"
+    "or gzip) given to the aligner as genome 2, or its index (.fai).\n"
+    "  --map MAP_TSV  write where each record went: name, length, original start, new start,\n"
+    "                 strand, forward bp, reverse bp, unit\n"
+    "  --flip-only    turn records but keep their order\n";
+
+// One row of a two-genome backbone file: genome-1 ends, then genome-2 ends.
+// 0 0 means the segment is missing from that genome; negative ends, reversed.
+struct Row {
+    std::int64_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
+};
+
+// The backbone as read: its rows, and the genome-1 text of each row (copied
+// unchanged to the output) or, for a header, the whole line.
+struct Backbone {
+    struct Item {
+        Row row;
+        std::uint64_t textAt = 0;  // in text
+        std::uint32_t textLen = 0;
+        bool header = false;
+    };
+    std::vector<Item> items;
+    std::string text;
+};
+
+// Where every record goes.
+struct Layout {
+    struct Unit {
+        std::size_t firstRecord = 0, lastRecord = 0;  // inclusive, original order
+        std::int64_t start = 0;                       // original start (1-based)
+        std::int64_t length = 0;
+        std::int64_t newStart = 0;
+        std::int64_t forwardBp = 0, reverseBp = 0;
+        bool turned = false;
+        std::size_t number = 0;  // 1-based, in the new order
+    };
+    std::vector<Unit> units;                 // original order
+    std::vector<std::size_t> unitOf;         // per record
+    std::vector<std::int64_t> recordStart;   // per record, original (1-based)
+    std::vector<std::int64_t> recordForward, recordReverse;
+    std::int64_t total = 0;
+
+    // The new position of original position x (1..total).
+    std::int64_t map(std::int64_t x) const;
+    // The unit holding original position x.
+    std::size_t unitAt(std::int64_t x) const;
+    // New start of record r (the first position it occupies).
+    std::int64_t recordNewStart(std::size_t r) const;
+};
+
+struct Options {
+    bool flipOnly = false;
+};
+
+// Reads and checks every row against the genome; on a fault writes one message
+// naming the file and line and returns false.
+bool readBackbone(LineReader& in, std::string_view name, std::string_view genomeName,
+                  std::span<const Record> records, Backbone& bb, Output& err);
+
+// Units, turns and order.
+Layout planLayout(const Backbone& bb, std::span<const Record> records, const Options& opt);
+
+// The oriented backbone.
+void writeBackbone(const Backbone& bb, const Layout& layout, Output& out);
+
+// One line per record, in the original order.
+void writeMap(std::span<const Record> records, const Layout& layout, Output& out);
+
+// The whole program: args are the command-line arguments after the program name.
+int run(std::span<const char* const> args, Output& out, Output& err);
+
+// Backbone and genome index given as bytes (fuzzing and tests); map, when not
+// null, receives the map.
+int runOnBytes(std::string_view backbone, std::string_view index, const Options& opt, Output& out,
+               Output* map, Output& err);
+
+}  // namespace spine::orient

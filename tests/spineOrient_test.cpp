@@ -1,0 +1,299 @@
+// spineOrient: units, turns, order, moved coordinates, the map and bad input,
+// as tables of small cases; the round trip through the map on random inputs;
+// FASTA and gzip genomes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <unistd.h>
+#include <string>
+#include <zlib.h>
+
+#include "capture.hpp"
+#include "orient.hpp"
+#include "orient_check.hpp"
+
+namespace {
+
+using spine::orient::Options;
+using spine::testing::capture;
+
+constexpr std::string_view kHeader = "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n";
+
+struct Result {
+    int status = 0;
+    std::string out, err, map;
+};
+
+Result orientBytes(std::string_view backbone, std::string_view index, bool flipOnly = false) {
+    Result r;
+    Options opt;
+    opt.flipOnly = flipOnly;
+    spine::testing::Captured c;
+    {
+        spine::Output map(&r.map);
+        c = capture([&](spine::Output& o, spine::Output& e) {
+            return spine::orient::runOnBytes(backbone, index, opt, o, &map, e);
+        });
+    }
+    r.status = c.status;
+    r.out = c.out;
+    r.err = c.err;
+    return r;
+}
+
+struct Case {
+    const char* name;
+    std::string index, backbone;
+    bool flipOnly;
+    std::string out, map;
+};
+
+// Three contigs c0 (100 bp, 1..100), c1 (50 bp, 101..150), c2 (30 bp, 151..180).
+const std::string kThree = "c0\t100\nc1\t50\nc2\t30\n";
+
+const Case kCases[] = {
+    {"one record turned when most of it aligns reversed", "chr\t1000\n",
+     std::string(kHeader) + "-10\t-100\t900\t990\n30\t40\t10\t20\n", false,
+     std::string(kHeader) + "-10\t-100\t-11\t-101\n30\t40\t-981\t-991\n", "chr\t1000\t1\t1\t-\t11\t91\t1\n"},
+    {"equal votes keep the strand", "chr\t1000\n", "-10\t-20\t900\t910\n30\t40\t10\t20\n", false,
+     "-10\t-20\t900\t910\n30\t40\t10\t20\n", "chr\t1000\t1\t1\t+\t11\t11\t1\n"},
+    {"contigs ordered along genome 1 and turned; a genome-2-only row is cut at unit ends", kThree,
+     "500\t549\t101\t150\n100\t129\t151\t180\n0\t0\t90\t110\n-300\t-399\t1\t100\n77\t88\t0\t0\n", false,
+     "500\t549\t131\t180\n100\t129\t1\t30\n0\t0\t-31\t-41\n0\t0\t131\t140\n-300\t-399\t-31\t-130\n77\t88\t0\t0\n",
+     "c0\t100\t1\t31\t-\t0\t100\t2\nc1\t50\t101\t131\t+\t50\t0\t3\nc2\t30\t151\t1\t+\t30\t0\t1\n"},
+    {"--flip-only turns in place", kThree, "500\t549\t101\t150\n100\t129\t151\t180\n-300\t-399\t1\t100\n", true,
+     "500\t549\t101\t150\n100\t129\t151\t180\n-300\t-399\t-1\t-100\n",
+     "c0\t100\t1\t1\t-\t0\t100\t1\nc1\t50\t101\t101\t+\t50\t0\t2\nc2\t30\t151\t151\t+\t30\t0\t3\n"},
+    {"a segment across two records joins them into one unit", kThree,
+     "10\t70\t81\t130\n-200\t-229\t151\t180\n", false, "10\t70\t81\t130\n-200\t-229\t-151\t-180\n",
+     "c0\t100\t1\t1\t+\t20\t0\t1\nc1\t50\t101\t101\t+\t30\t0\t1\nc2\t30\t151\t151\t-\t0\t30\t2\n"},
+    {"a genome-2-only row across records joins nothing", "c0\t100\nc1\t50\n",
+     "0\t0\t90\t110\n-5\t-14\t1\t10\n", false, "0\t0\t-1\t-11\n0\t0\t101\t110\n-5\t-14\t-91\t-100\n",
+     "c0\t100\t1\t1\t-\t0\t10\t1\nc1\t50\t101\t101\t+\t0\t0\t2\n"},
+    {"ties keep the original order; records without rows go last", "z\t20\nc0\t100\nc1\t50\n",
+     "100\t109\t131\t140\n100\t109\t31\t40\n", false, "100\t109\t111\t120\n100\t109\t11\t20\n",
+     "z\t20\t1\t151\t+\t0\t0\t3\nc0\t100\t21\t1\t+\t10\t0\t1\nc1\t50\t121\t101\t+\t10\t0\t2\n"},
+    {"a contig is placed where half of its aligned bp is reached", "a\t200\nb\t60\n",
+     "10\t14\t1\t5\n1000\t1099\t6\t105\n5000\t5009\t106\t115\n900\t949\t201\t250\n", false,
+     "10\t14\t61\t65\n1000\t1099\t66\t165\n5000\t5009\t166\t175\n900\t949\t1\t50\n",
+     "a\t200\t1\t61\t+\t115\t0\t2\nb\t60\t201\t1\t+\t50\t0\t1\n"},
+    {"negative genome-2 ends count against a negative genome 1", "chr\t100\n", "-1\t-10\t-1\t-10\n", false,
+     "-1\t-10\t-1\t-10\n", "chr\t100\t1\t1\t+\t10\t0\t1\n"},
+    {"genome-1 text, 0 0 rows and the header are copied as they are", "chr\t100\n",
+     std::string(kHeader) + "+7\t0012\t1\t10\r\n\n0\t0\t0\t0\n+0\t-0\t5\t6\n", false,
+     std::string(kHeader) + "+7\t0012\t1\t10\n0\t0\t0\t0\n+0\t-0\t5\t6\n", "chr\t100\t1\t1\t+\t10\t0\t1\n"},
+    {"one record is never moved", "chr\t100\n", "900\t909\t50\t59\n", false, "900\t909\t50\t59\n",
+     "chr\t100\t1\t1\t+\t10\t0\t1\n"},
+    {"an empty record keeps its place in the map", "a\t10\ne\t0\nb\t10\n", "50\t59\t1\t10\n5\t14\t11\t20\n",
+     false, "50\t59\t11\t20\n5\t14\t1\t10\n",
+     "a\t10\t1\t11\t+\t10\t0\t2\ne\t0\t11\t21\t+\t0\t0\t3\nb\t10\t11\t1\t+\t10\t0\t1\n"},
+};
+
+TEST(SpineOrient, Rules) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Result r = orientBytes(c.backbone, c.index, c.flipOnly);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.map, c.map);
+        EXPECT_EQ(spine::testing::checkOriented(c.backbone, r.out, r.map), "");
+    }
+}
+
+struct BadCase {
+    const char* name;
+    std::string index, backbone, err;
+};
+
+const BadCase kBad[] = {
+    {"genome-2 end beyond the genome", "c\t100\n", std::string(kHeader) + "\n1\t10\t95\t101\n",
+     "spineOrient: backbone: line 3: genome-2 end 101 lies beyond the end of genome 2 (100 bp in genome.fai): the "
+     "backbone and the genome do not belong together\n"},
+    {"reversed end beyond the genome", "c\t100\n", "1\t10\t-95\t-180\n",
+     "spineOrient: backbone: line 1: genome-2 end -180 lies beyond the end of genome 2 (100 bp in genome.fai): the "
+     "backbone and the genome do not belong together\n"},
+    {"three fields", "c\t100\n", "1\t2\t3\n",
+     "spineOrient: backbone: line 1: expected 4 tab-separated fields (two genome-1 ends, two genome-2 ends), found "
+     "3\n"},
+    {"five fields", "c\t100\n", "1\t2\t3\t4\t\n",
+     "spineOrient: backbone: line 1: expected 4 tab-separated fields (two genome-1 ends, two genome-2 ends), found "
+     "5\n"},
+    {"not a number", "c\t100\n", "1\tx\t3\t4\n",
+     "spineOrient: backbone: line 1: field 2, the genome-1 right end, is not a whole number\n"},
+    {"empty field", "c\t100\n", "1\t2\t\t4\n",
+     "spineOrient: backbone: line 1: field 3, the genome-2 left end, is not a whole number\n"},
+    {"beyond int64", "c\t100\n", "1\t2\t3\t99999999999999999999\n",
+     "spineOrient: backbone: line 1: field 4, the genome-2 right end, is not a whole number\n"},
+    {"ends of two signs", "c\t100\n", "1\t2\t-3\t4\n",
+     "spineOrient: backbone: line 1: genome-2 ends -3 and 4 are not a segment (two non-zero ends of one sign, or 0 "
+     "and 0)\n"},
+    {"one zero end", "c\t100\n", "1\t2\t0\t4\n",
+     "spineOrient: backbone: line 1: genome-2 ends 0 and 4 are not a segment (two non-zero ends of one sign, or 0 "
+     "and 0)\n"},
+    {"empty genome", "", "1\t2\t3\t4\n", "spineOrient: genome.fai: no sequence records (empty, or not FASTA)\n"},
+    {"name given twice", "a\t10\nb\t5\n\na\t7\n", "1\t2\t3\t4\n",
+     "spineOrient: genome.fai: line 4: record name 'a' given twice (first at line 1)\n"},
+    {"length not a number", "a\tten\n", "", "spineOrient: genome.fai: line 1: record length is not a whole number of bp\n"},
+    {"negative length", "a\t-1\n", "", "spineOrient: genome.fai: line 1: record length is not a whole number of bp\n"},
+    {"index line without a length", "a\n", "", "spineOrient: genome.fai: line 1: expected a record name and a length, tab-separated\n"},
+    {"too long in all", "a\t1152921504606846976\nb\t1\n", "",
+     "spineOrient: genome.fai: records longer than 1152921504606846976 bp in all\n"},
+};
+
+TEST(SpineOrient, BadInputFailsWithNothingWritten) {
+    for (const BadCase& c : kBad) {
+        SCOPED_TRACE(c.name);
+        const Result r = orientBytes(c.backbone, c.index);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.map, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Random genomes and backbones: every output row goes back through the map to
+// its input row, and the votes decide the strand of every unit.
+TEST(SpineOrient, RoundTripThroughTheMap) {
+    std::mt19937_64 rng(20261216);
+    for (int iter = 0; iter < 3000; ++iter) {
+        const int nrec = 1 + static_cast<int>(rng() % 7);
+        std::string index;
+        std::int64_t total = 0;
+        for (int r = 0; r < nrec; ++r) {
+            const std::int64_t len = rng() % 9 == 0 ? 0 : 1 + static_cast<std::int64_t>(rng() % 200);
+            index += "r" + std::to_string(r) + "\t" + std::to_string(len) + "\n";
+            total += len;
+        }
+        std::string bb(kHeader);
+        const int rows = static_cast<int>(rng() % 12);
+        for (int i = 0; total > 0 && i < rows; ++i) {
+            std::int64_t a = 1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(total));
+            std::int64_t b = 1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(total));
+            if (a > b) std::swap(a, b);
+            const std::int64_t g1 = 1 + static_cast<std::int64_t>(rng() % 5000);
+            const int kind = static_cast<int>(rng() % 6);
+            const char* s1 = rng() % 2 ? "-" : "";
+            const char* s2 = rng() % 4 == 0 ? "-" : "";
+            const std::string g2 = std::string(s2) + std::to_string(a) + "\t" + s2 + std::to_string(b);
+            if (kind == 0) bb += "0\t0\t" + g2 + "\n";
+            else if (kind == 1) bb += std::to_string(g1) + "\t" + std::to_string(g1 + 9) + "\t0\t0\n";
+            else bb += s1 + std::to_string(g1) + "\t" + s1 + std::to_string(g1 + b - a) + "\t" + g2 + "\n";
+        }
+        const bool flip = rng() % 3 == 0;
+        const Result r = orientBytes(bb, index, flip);
+        ASSERT_EQ(r.status, 0) << r.err << index << bb;
+        ASSERT_EQ(spine::testing::checkOriented(bb, r.out, r.map), "") << index << bb << "---\n" << r.out << r.map;
+        // The strand of each unit follows its votes; with --flip-only no record moves.
+        std::vector<spine::testing::MapLine> map;
+        ASSERT_TRUE(spine::testing::parseMap(r.map, map));
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> votes;
+        std::map<std::int64_t, bool> turned;
+        for (const auto& m : map) {
+            votes[m.unit].first += m.forward;
+            votes[m.unit].second += m.reverse;
+            turned[m.unit] = m.turned;
+            // A turned unit of several records reverses their order within it.
+            if (flip && !m.turned) {
+                EXPECT_EQ(m.newStart, m.origStart);
+            }
+        }
+        for (const auto& [u, v] : votes) EXPECT_EQ(turned[u], v.second > v.first) << index << bb;
+    }
+}
+
+// FASTA files, plain and gzip: names end at the first blank, lengths count the
+// bases of all lines, CR LF line ends are not bases.
+class GenomeFiles : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("spineOrient_test_" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    std::string writeGz(const std::string& name, const std::string& bytes) {
+        const auto p = dir / name;
+        gzFile gz = gzopen(p.c_str(), "wb");
+        gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+        gzclose(gz);
+        return p.string();
+    }
+    Result read(const std::string& path, std::vector<spine::orient::Record>& recs) {
+        Result r;
+        auto c = capture([&](spine::Output&, spine::Output& e) {
+            return spine::orient::readGenome(path.c_str(), recs, e) ? 0 : 1;
+        });
+        r.status = c.status;
+        r.err = c.err;
+        return r;
+    }
+};
+
+TEST_F(GenomeFiles, FastaPlainGzipAndCrLf) {
+    const std::string fasta = ">r1 a description\nACGTAC\nGT\n>r2\nGGG\n\n>r3\tx\nA\n";
+    for (const std::string& path : {write("g.fa", fasta), writeGz("g.fa.gz", fasta),
+                                    write("crlf.fa", ">r1 d\r\nACGTAC\r\nGT\r\n>r2\r\nGGG\r\n>r3\r\nA\r\n")}) {
+        std::vector<spine::orient::Record> recs;
+        const Result r = read(path, recs);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(recs.size(), 3u) << path;
+        EXPECT_EQ(recs[0].name, "r1");
+        EXPECT_EQ(recs[0].length, 8);
+        EXPECT_EQ(recs[1].name, "r2");
+        EXPECT_EQ(recs[1].length, 3);
+        EXPECT_EQ(recs[2].name, "r3");
+        EXPECT_EQ(recs[2].length, 1);
+    }
+}
+
+TEST_F(GenomeFiles, BadGenomes) {
+    std::string gz;
+    {
+        const std::string p = writeGz("whole.gz", ">a\n" + std::string(100000, 'A') + "\n");
+        std::ifstream in(p, std::ios::binary);
+        gz.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string cut = write("cut.fa.gz", gz.substr(0, gz.size() / 2));
+    const std::string junk = write("junk.fa.gz", gz.substr(0, 20) + std::string(2000, '\x55'));
+    struct {
+        std::string path, err;
+    } cases[] = {
+        {write("dup.fa", ">a\nAC\n>b\nA\n>a\nG\n"),
+         "spineOrient: " + (dir / "dup.fa").string() + ": record 3: record name 'a' given twice (first at record 1)\n"},
+        {write("empty.fa", ""), "spineOrient: " + (dir / "empty.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
+        {write("text.fa", "just some text\n"),
+         "spineOrient: " + (dir / "text.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
+        {write("noname.fa", ">\nACGT\n"), "spineOrient: " + (dir / "noname.fa").string() + ": a record has no name ('>' alone)\n"},
+        {(dir / "missing.fa").string(), "spineOrient: cannot open " + (dir / "missing.fa").string() + ": No such file or directory\n"},
+        {dir.string(), "spineOrient: cannot open " + dir.string() + ": Is a directory\n"},
+        {cut, "spineOrient: error reading " + cut + ": unexpected end of file\n"},
+        {junk, "spineOrient: error reading " + junk + ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<spine::orient::Record> recs;
+        const Result r = read(c.path, recs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    }
+}
+
+TEST_F(GenomeFiles, IndexFileByItsName) {
+    const std::string fai = write("g.fa.fai", "chr1\t120\t6\t60\t61\nchr2\t7\t200\t60\t61\n");
+    std::vector<spine::orient::Record> recs;
+    const Result r = read(fai, recs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[1].name, "chr2");
+    EXPECT_EQ(recs[1].length, 7);
+}
+
+}  // namespace
