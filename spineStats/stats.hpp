@@ -18,6 +18,7 @@
 
 #include "bigalloc.hpp"
 #include "intern.hpp"
+#include "inversions.hpp"
 #include "listingrow.hpp"
 #include "homblock.hpp"
 #include "order.hpp"
@@ -104,9 +105,8 @@ private:
     BigVector<std::uint32_t> circ2_;  // per row, 0 when outside 1..kMaxRows
     Bits reverse_;
     BigVector<Inversion> runs_;
-    bool inRun_ = false;
+    InversionRuns inversionRuns_;
     std::int64_t prevCirc2_ = 0, firstCirc2_ = 0;
-    bool prevReverse_ = false;
     bool permutation_ = false;
     std::uint64_t maxPos_[2] = {0, 0};  // largest position seen in each genome
 };

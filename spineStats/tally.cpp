@@ -49,26 +49,23 @@ bool Tally::add(const ListingRow& row) {
 
     // Inversions, as far as one row's neighbour can tell; finish() joins the
     // runs that meet where the numbering wraps.
-    if (row.reverse) {
+    const InversionRuns::Step step = inversionRuns_.add(row.reverse, row.circ2);
+    if (step != InversionRuns::Step::Forward) {
         const std::int64_t low1 = std::min(row.start1, row.end1), high1 = std::max(row.start1, row.end1);
         const std::uint64_t m1 = magnitude(row.start2), m2 = magnitude(row.end2);
         const auto clamp = [](std::uint64_t m) { return static_cast<std::int64_t>(std::min<std::uint64_t>(m, INT64_MAX)); };
         const std::int64_t low2 = clamp(std::min(m1, m2)), high2 = clamp(std::max(m1, m2));
-        if (inRun_ && prevReverse_ && wrapSub(prevCirc2_, row.circ2) == 1) {
+        if (step == InversionRuns::Step::Continues) {
             Inversion& run = runs_.back();
             run.last = r;
             run.end1 = high1;
             run.start2 = low2;
         } else {
             runs_.push_back(Inversion{r, r, low1, high1, low2, high2});
-            inRun_ = true;
         }
-    } else {
-        inRun_ = false;
     }
     if (r == 0) firstCirc2_ = row.circ2;
     prevCirc2_ = row.circ2;
-    prevReverse_ = row.reverse;
     return true;
 }
 
