@@ -41,15 +41,9 @@ bool Model::add(const Row& row) {
     if (backbone) sum_.backboneBp = saturatingAdd(sum_.backboneBp, len);
 
     if (backbone && lastBlock_ < kLabelledBlocks) {
-        if (lastBlock_ >= spans_.size()) {
-            spans_.resize(lastBlock_ + 1);
-            spans_[lastBlock_] = BlockSpan{row.x0, row.y0, row.x1, row.y1, row.circ1, row.circ2, row.circ1, row.circ2};
-        }
+        if (lastBlock_ >= spans_.size()) spans_.resize(lastBlock_ + 1);
         BlockSpan& b = spans_[lastBlock_];
-        b.x1 = row.x1;
-        b.y1 = row.y1;
-        b.c1b = row.circ1;
-        b.c2b = row.circ2;
+        if (len > b.length) b = BlockSpan{row.x0, row.y0, row.x1, row.y1, row.circ1, row.circ2, len};
     }
     const InversionRuns::Step step = inversionRuns_.add(row.reverse, static_cast<std::int64_t>(row.circ2));
     if (step != InversionRuns::Step::Forward) {

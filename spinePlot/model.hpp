@@ -55,11 +55,13 @@ constexpr std::uint64_t rowLength(const Row& r) noexcept {
     return saturatingAdd(span, 1);
 }
 
-// Where a backbone block lies: the start of its first row and the end of its
-// last, in genome positions and in circular numbers (its label goes between).
+// Where a backbone block's label goes: beside the middle of its longest row in
+// the dot plot and beside that row's mark in the circular orders, a place on
+// the block's line even when the block runs over the end of a genome.
 struct BlockSpan {
-    std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    std::uint64_t c1a = 0, c2a = 0, c1b = 0, c2b = 0;
+    std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the longest row's ends
+    std::uint64_t c1 = 0, c2 = 0;                   // its circular numbers
+    std::uint64_t length = 0;                       // its genome-1 length
 };
 
 // The extent of an inversion in the dot plot.

@@ -296,8 +296,8 @@ void writeInversions(std::string& s, const Frame& f, const std::vector<Inversion
     s += "\"/>\n";
 }
 
-// Each backbone block's number, between the first and the last of its rows,
-// in its colour on a white halo. A label that would overlap one already placed
+// Each backbone block's number beside its longest row, in its colour on a
+// white halo. A label that would overlap one already placed
 // moves up, then down; failing both it is left out.
 void writeBlockLabels(std::string& s, const Frame& f, const std::vector<BlockSpan>& spans, bool circular) {
     struct Placed { double x, y; };
@@ -305,8 +305,9 @@ void writeBlockLabels(std::string& s, const Frame& f, const std::vector<BlockSpa
     std::string t;
     for (std::size_t id = 0; id < spans.size(); ++id) {
         const BlockSpan& b = spans[id];
-        double x = circular ? (f.px(b.c1a) + f.px(b.c1b)) / 2 : (f.px(b.x0) + f.px(b.x1)) / 2;
-        double y = circular ? (f.py(b.c2a) + f.py(b.c2b)) / 2 : (f.py(b.y0) + f.py(b.y1)) / 2;
+        if (b.length == 0) continue;  // a block id with no row kept (cannot happen in a finished model)
+        double x = circular ? f.px(b.c1) : (f.px(b.x0) + f.px(b.x1)) / 2;
+        double y = circular ? f.py(b.c2) : (f.py(b.y0) + f.py(b.y1)) / 2;
         // Beside the line, not on it: up and to the left of a rising chain.
         x -= 9;
         y -= 7;
