@@ -5,10 +5,14 @@
 //   spineGen progressive N [SEED]   two-genome backbone file as the progressive aligner writes it
 //   spineGen mauve       N [SEED]   cleaned backbone file (pairCoords input)
 //   spineGen tsv         N [SEED]   generic tab-separated table (spanLabel input)
+//   spineGen draft-genome   N [SEED]  FASTA of a draft genome 2: 200 contigs, 5 Mb (or 5 bp a row)
+//   spineGen draft-backbone N [SEED]  progressive backbone of N rows against that draft, whose
+//                                     contigs lie shuffled and half of them turned in genome 1
 //
 // N is the number of rows written (the header of the progressive file not counted); it may
 // be written as digits or as e.g. 1e6. The output depends only on the mode, N and SEED.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -488,11 +492,72 @@ void writeTsv(std::uint32_t n, std::uint64_t seed, Writer& out) {
 }
 
 // ---------------------------------------------------------------------------------------
+// A draft genome 2 and its backbone against a genome 1 that holds the same contigs in
+// another order, half of them turned (spineOrient input). Every contig is tiled by
+// equal aligned segments.
+
+struct Draft {
+    std::uint64_t contigs = 200, contigLen = 0, perContig = 0, segLen = 0;
+};
+
+Draft draftShape(std::uint32_t n) {
+    Draft d;
+    const std::uint64_t total = std::max<std::uint64_t>(5000000, std::uint64_t{n} * 5);
+    d.perContig = std::max<std::uint64_t>(1, (std::uint64_t{n} + d.contigs - 1) / d.contigs);
+    d.segLen = std::max<std::uint64_t>(1, total / d.contigs / d.perContig);
+    d.contigLen = d.segLen * d.perContig;
+    return d;
+}
+
+void writeDraftGenome(std::uint32_t n, std::uint64_t seed, Writer& out) {
+    const Draft d = draftShape(n);
+    Rng rng(seed);
+    static constexpr char kBases[] = "ACGT";
+    for (std::uint64_t c = 0; c < d.contigs; ++c) {
+        out.put(">contig");
+        out.num(static_cast<std::int64_t>(c + 1));
+        out.put('\n');
+        for (std::uint64_t i = 0; i < d.contigLen; ++i) {
+            out.put(kBases[rng.next() >> 62]);
+            if (i % 60 == 59 || i + 1 == d.contigLen) out.put('\n');
+        }
+    }
+}
+
+void writeDraftBackbone(std::uint32_t n, std::uint64_t seed, Writer& out) {
+    const Draft d = draftShape(n);
+    Rng rng(seed ^ 0x5eedULL);
+    std::vector<std::uint64_t> place(d.contigs);
+    for (std::uint64_t c = 0; c < d.contigs; ++c) place[c] = c;
+    for (std::uint64_t c = d.contigs - 1; c > 0; --c) std::swap(place[c], place[rng.next() % (c + 1)]);
+    out.put("seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n");
+    std::uint64_t written = 0;
+    for (std::uint64_t c = 0; c < d.contigs && written < n; ++c) {
+        const bool turned = (rng.next() >> 63) != 0;
+        const std::uint64_t g1 = place[c] * d.contigLen, g2 = c * d.contigLen;
+        for (std::uint64_t j = 0; j < d.perContig && written < n; ++j, ++written) {
+            const auto l2 = static_cast<std::int64_t>(g2 + j * d.segLen + 1);
+            const std::uint64_t off = turned ? d.contigLen - (j + 1) * d.segLen : j * d.segLen;
+            const auto l1 = static_cast<std::int64_t>(g1 + off + 1);
+            const auto len = static_cast<std::int64_t>(d.segLen);
+            out.num(turned ? -l1 : l1);
+            out.put('\t');
+            out.num(turned ? -(l1 + len - 1) : l1 + len - 1);
+            out.put('\t');
+            out.num(l2);
+            out.put('\t');
+            out.num(l2 + len - 1);
+            out.put('\n');
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 
 [[noreturn]] void usage() {
     std::fputs(
         "usage: spineGen MODE N [SEED]\n"
-        "  MODE  homblk | worst | progressive | mauve | tsv\n"
+        "  MODE  homblk | worst | progressive | mauve | tsv | draft-genome | draft-backbone\n"
         "  N     number of rows (digits, or e.g. 1e6), at most 2000000000\n"
         "  SEED  unsigned integer, default 1\n",
         stderr);
@@ -543,6 +608,10 @@ int main(int argc, char** argv) {
         writeBackbone(rows, seed, false, out);
     } else if (mode == "tsv") {
         writeTsv(rows, seed, out);
+    } else if (mode == "draft-genome") {
+        writeDraftGenome(rows, seed, out);
+    } else if (mode == "draft-backbone") {
+        writeDraftBackbone(rows, seed, out);
     } else {
         usage();
     }

@@ -279,6 +279,28 @@ for prog in spineTrace spineClean pairCoords spanLabel; do
     esac
 done
 
+# spineOrient: a draft genome 2 of 200 contigs (5 Mb of gzip FASTA) and a backbone of 10^6
+# rows against it; the floor is reading both files (zcat of the genome, cat of the backbone).
+orient_sec=""
+if [ -x "$bin/spineOrient" ]; then
+    row_bytes[draft-backbone]=32
+    row_bytes[draft-genome]=6
+    ob=$(input draft-backbone 1000000) && og=$(input draft-genome 1000000) && {
+        if [ ! -s "$og.gz" ] || [ "$og" -nt "$og.gz" ]; then gzip -1 -c "$og" > "$og.gz.part" && mv "$og.gz.part" "$og.gz"; fi
+        measure sh -c 'zcat "$1" > /dev/null; cat "$2" > /dev/null' sh "$og.gz" "$ob"
+        floor=$m_sec
+        measure "$bin/spineOrient" --map /dev/null "$ob" "$og.gz"
+        orient_sec=$m_sec
+        ratio=$(awk -v a="$orient_sec" -v b="$floor" 'BEGIN { if (a != "" && b > 0) printf "%.1f", a / b; else print "-" }')
+        mb=n/a; bpr=n/a
+        [ -n "$m_kb" ] && mb=$(awk -v k="$m_kb" 'BEGIN { printf "%.1f", k / 1024 }') &&
+            bpr=$(awk -v k="$m_kb" 'BEGIN { printf "%.1f", k * 1024 / 1000000 }')
+        note=""; [ "$m_status" = ok ] || note=$m_status
+        printf "$fmt" spineOrient "draft+gz" 1000000 "${orient_sec:--}" "${floor:--}" "$ratio" "$mb" "$bpr" - - - "$note"
+        [ "$m_status" = ok ] || orient_sec=""
+    }
+fi
+
 # ---------------------------------------------------------------------------------------
 # Targets.
 
@@ -340,4 +362,12 @@ for prog in $ran; do
             ;;
     esac
 done
+if [ -x "$bin/spineOrient" ]; then
+    if [ -n "$orient_sec" ]; then
+        verdict "spineOrient 5 Mb gzip FASTA + 10^6-row backbone under 1 s" "${orient_sec} s" \
+            "$(awk -v v="$orient_sec" 'BEGIN { print (v < 1) ? 1 : 0 }')"
+    else
+        verdict "spineOrient 5 Mb gzip FASTA + 10^6-row backbone under 1 s" "" ""
+    fi
+fi
 exit 0

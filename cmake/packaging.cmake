@@ -27,6 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Command-line tools that post-process the backbone file which progressiveMauve
 writes for an alignment of two genomes (its --backbone-output file):
 
+ spineOrient turns genome 2 and orders a draft's contigs against genome 1
+             before tracing, with a map back to the original records;
  spineClean  drops the header and the one-genome segments and turns the
              segments reversed in genome 1;
  pairCoords  numbers the homologous blocks along both genomes (HomBlk file);

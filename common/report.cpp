@@ -14,6 +14,55 @@ void putReason(Output& err, int errnum) {
 }
 }  // namespace
 
+void putLinePrefix(Output& err, std::string_view prog, std::string_view path, std::uint64_t line) {
+    err.put(prog);
+    err.put(": ");
+    err.put(path);
+    err.put(": line ");
+    err.putInt(static_cast<std::int64_t>(line));
+    err.put(": ");
+}
+
+void reportLineProblem(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
+                       std::string_view what) {
+    putLinePrefix(err, prog, path, line);
+    err.put(what);
+    err.put('\n');
+    err.flush();
+}
+
+void reportFileProblem(Output& err, std::string_view prog, std::string_view path, std::string_view what) {
+    err.put(prog);
+    err.put(": ");
+    err.put(path);
+    err.put(": ");
+    err.put(what);
+    err.put('\n');
+    err.flush();
+}
+
+void reportChangedInput(Output& err, std::string_view prog, std::string_view path) {
+    err.put(prog);
+    err.put(": ");
+    err.put(path);
+    err.put(" changed while it was being read\n");
+    err.flush();
+}
+
+void reportOpenError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": cannot open ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
+void reportOutOfMemory(Output& err, std::string_view prog) {
+    err.put(prog);
+    err.put(": out of memory\n");
+    err.flush();
+}
+
 void reportReadError(Output& err, std::string_view prog, std::string_view path, int errnum) {
     err.put(prog);
     err.put(": error reading ");
@@ -30,12 +79,8 @@ void reportWriteError(Output& err, std::string_view prog, int errnum) {
 
 void reportTooFewFields(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
                         std::size_t expected, std::size_t found) {
-    err.put(prog);
-    err.put(": ");
-    err.put(path);
-    err.put(": line ");
-    err.putInt(static_cast<std::int64_t>(line));
-    err.put(": expected at least ");
+    putLinePrefix(err, prog, path, line);
+    err.put("expected at least ");
     err.putInt(static_cast<std::int64_t>(expected));
     err.put(" tab-separated fields, found ");
     err.putInt(static_cast<std::int64_t>(found));
@@ -50,6 +95,12 @@ int finishOutput(Output& out, Output& err, std::string_view prog) {
 }
 
 void reportBrokenPipes() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+
+int failWithUsage(Output& err, std::string_view usage) {
+    err.put(usage);
+    err.flush();
+    return 1;
+}
 
 int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.put(part);

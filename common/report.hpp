@@ -11,6 +11,20 @@
 
 namespace spine {
 
+// "PROG: PATH: line N: " - the start of every message about one line of a file.
+void putLinePrefix(Output& err, std::string_view prog, std::string_view path, std::uint64_t line);
+// "PROG: PATH: line N: WHAT"
+void reportLineProblem(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
+                       std::string_view what);
+// "PROG: PATH: WHAT" - about the file as a whole.
+void reportFileProblem(Output& err, std::string_view prog, std::string_view path, std::string_view what);
+// "PROG: PATH changed while it was being read" - a program that reads its input
+// more than once found other rows the second time.
+void reportChangedInput(Output& err, std::string_view prog, std::string_view path);
+// "PROG: cannot open PATH: REASON"
+void reportOpenError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: out of memory"
+void reportOutOfMemory(Output& err, std::string_view prog);
 // "PROG: error reading PATH: REASON"
 void reportReadError(Output& err, std::string_view prog, std::string_view path, int errnum);
 // "PROG: error writing output: REASON"
@@ -19,6 +33,9 @@ void reportWriteError(Output& err, std::string_view prog, int errnum);
 void reportTooFewFields(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
                         std::size_t expected, std::size_t found);
 
+// A run that ends on a usage text written to err (for programs whose standard
+// output is a document that must not start with one); returns 1.
+int failWithUsage(Output& err, std::string_view usage);
 // A run that ends before its work: writes parts to out (usage texts and the
 // open-failure messages belong on standard output, where users have always
 // found them), makes sure they got there, and returns the exit status 1.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 #include <zlib.h>
 
 #include "decimal.hpp"
@@ -17,17 +18,44 @@ namespace spine::orient {
 
 namespace {
 
-constexpr std::string_view kProg = "spineOrient";
+constexpr std::string_view kProgram = "spineOrient";
 
 // kseq reads through this source. A failed gzread would otherwise look to kseq
 // like more data (it stores -1 as the buffer end and reads again, forever on a
 // persistent error), so a failure is recorded here and shown to kseq as the end
 // of the file; the caller then reports it.
+//
+// The bytes pass through here once, so this is also where the file is checked
+// to be FASTA (kseq skips anything before the first '>' or '@', which would take
+// a GenBank file whose text holds a '>' for FASTA) and where the line of every
+// record header is noted, for messages that name it.
 struct GzSource {
     gzFile gz = nullptr;
     bool failed = false;
+    bool notFasta = false;
+    bool started = false;      // the first non-blank byte has been seen
+    bool lineStart = true;
+    std::uint64_t line = 1;
+    std::vector<std::uint64_t> headerLines;  // line of each record header
     std::string reason;
 };
+
+void scanBytes(GzSource* src, const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (!src->started && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            src->started = true;
+            if (c != '>') {
+                src->notFasta = true;
+                return;
+            }
+        }
+        // kseq starts a record at a '>' or '@' that begins a line.
+        if (src->lineStart && (c == '>' || c == '@')) src->headerLines.push_back(src->line);
+        src->lineStart = c == '\n';
+        if (c == '\n') ++src->line;
+    }
+}
 
 // zlib's message for the stream's fault, without the "<fd:N>: " it puts first.
 std::string zlibReason(int zerr, const char* msg) {
@@ -41,9 +69,12 @@ std::string zlibReason(int zerr, const char* msg) {
 }
 
 int gzSourceRead(GzSource* src, void* buf, int len) {
-    if (src->failed) return 0;
+    if (src->failed || src->notFasta) return 0;
     const int n = gzread(src->gz, buf, static_cast<unsigned>(len));
-    if (n >= 0) return n;
+    if (n >= 0) {
+        scanBytes(src, static_cast<const unsigned char*>(buf), static_cast<std::size_t>(n));
+        return src->notFasta ? 0 : n;
+    }
     int zerr = 0;
     const char* msg = gzerror(src->gz, &zerr);
     src->failed = true;
@@ -79,7 +110,7 @@ namespace spine::orient {
 namespace {
 
 void lead(Output& err, std::string_view name) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": ");
@@ -152,7 +183,7 @@ bool readIndex(LineReader& in, std::string_view name, std::vector<Record>& recor
         lines.push_back(in.lineNumber());
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return false;
     }
     return checkRecords(records, name, err, [&](std::size_t i) { return "line " + number(lines[i]); });
@@ -172,7 +203,15 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
     kseq_t* seq = kseq_init(&src);
     int r;
     while ((r = kseq_read(seq)) >= 0) {
-        records.push_back(Record{std::string(seq->name.s, seq->name.l), static_cast<std::int64_t>(seq->seq.l)});
+        // The aligner counts sequence letters; blanks inside or at the end of a
+        // sequence line are not bases (kseq keeps all but line ends).
+        std::size_t blanks = 0;
+        for (std::size_t i = 0; i < seq->seq.l; ++i) {
+            const char c = seq->seq.s[i];
+            blanks += c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+        }
+        records.push_back(
+            Record{std::string(seq->name.s, seq->name.l), static_cast<std::int64_t>(seq->seq.l - blanks)});
     }
     kseq_destroy(seq);
     // A stream cut short ends like a file to gzread; zlib keeps the fault.
@@ -186,7 +225,7 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
     }
     gzclose(src.gz);
     if (src.failed) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": error reading ");
         err.put(std::string_view(path));
         err.put(": ");
@@ -195,19 +234,24 @@ bool readFasta(const char* path, std::vector<Record>& records, Output& err) {
         err.flush();
         return false;
     }
+    if (src.notFasta) return fail(err, path, {"not a FASTA file (its first character is not '>')"});
     if (r < -1) return fail(err, path, {"record ", number(records.size() + 1), " is cut short"});
-    for (const Record& rec : records)
-        if (rec.name.empty()) return fail(err, path, {"a record has no name ('>' alone)"});
-    return checkRecords(records, path, err, [&](std::size_t i) {
-        return "record " + number(i + 1);
-    });
+    // Records are named by the line of their header when every header was seen.
+    const bool byLine = src.headerLines.size() == records.size();
+    auto where = [&](std::size_t i) {
+        return byLine ? "line " + number(src.headerLines[i]) : "record " + number(i + 1);
+    };
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].name.empty())
+            return fail(err, path, {where(i), ": a record header without a name (a blank or nothing after '>')"});
+    return checkRecords(records, path, err, where);
 }
 
 }  // namespace
 
 bool reportOpenFailure(Output& err, std::string_view path) {
     const int e = errno ? errno : EISDIR;  // openInput turns a directory away by itself
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": cannot open ");
     err.put(path);
     err.put(": ");

@@ -33,15 +33,15 @@ constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
 bool hasGenome1(const Row& r) noexcept { return r.l1 != 0 || r.r1 != 0; }
 bool hasGenome2(const Row& r) noexcept { return r.l2 != 0 || r.r2 != 0; }
 
-// A genome-1 segment is reversed when its ends carry the minus sign (the left
-// end decides; it is 0 only in a malformed row).
-bool reverse1(const Row& r) noexcept { return r.l1 != 0 ? r.l1 < 0 : r.r1 < 0; }
+// A genome-1 segment is reversed when its ends carry the minus sign (both ends
+// have one sign: rows are checked as they are read).
+bool reverse1(const Row& r) noexcept { return r.l1 < 0; }
 
 // The genome-1 position a row is ordered by: its absolute left end.
-std::uint64_t genome1Position(const Row& r) noexcept { return r.l1 != 0 ? magnitude(r.l1) : magnitude(r.r1); }
+std::uint64_t genome1Position(const Row& r) noexcept { return magnitude(r.l1); }
 
 void lineLead(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProg);
+    err.put(kProgram);
     err.put(": ");
     err.put(name);
     err.put(": line ");
@@ -65,8 +65,8 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
         if (containsText(line, kHeaderMark)) {
             item.header = true;
             item.textAt = bb.text.size();
-            item.textLen = static_cast<std::uint32_t>(std::min<std::size_t>(line.size(), UINT32_MAX));
-            bb.text.append(line.substr(0, item.textLen));
+            item.textLen = line.size();
+            bb.text.append(line);
             bb.items.push_back(item);
             continue;
         }
@@ -93,6 +93,16 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
         }
         item.row = Row{v[0], v[1], v[2], v[3]};
         const Row& r = item.row;
+        if (hasGenome1(r) && (r.l1 == 0 || r.r1 == 0 || (r.l1 < 0) != (r.r1 < 0))) {
+            lineLead(err, name, in.lineNumber());
+            err.put("genome-1 ends ");
+            err.putInt(r.l1);
+            err.put(" and ");
+            err.putInt(r.r1);
+            err.put(" are not a segment (two non-zero ends of one sign, or 0 and 0)\n");
+            err.flush();
+            return false;
+        }
         if (hasGenome2(r)) {
             if (r.l2 == 0 || r.r2 == 0 || (r.l2 < 0) != (r.r2 < 0)) {
                 lineLead(err, name, in.lineNumber());
@@ -118,16 +128,16 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
                 return false;
             }
             // Only the genome-1 text is copied; the genome-2 ends are rewritten.
-            item.textLen = static_cast<std::uint32_t>(f[0].size() + 1 + f[1].size());
+            item.textLen = f[0].size() + 1 + f[1].size();
         } else {
-            item.textLen = static_cast<std::uint32_t>(std::min<std::size_t>(line.size(), UINT32_MAX));
+            item.textLen = line.size();
         }
         item.textAt = bb.text.size();
         bb.text.append(line.substr(0, item.textLen));
         bb.items.push_back(item);
     }
     if (st == LineReader::Status::Error) {
-        reportReadError(err, kProg, name, in.error());
+        reportReadError(err, kProgram, name, in.error());
         return false;
     }
     return true;
@@ -395,7 +405,7 @@ int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Op
     if (map) {
         writeMap(records, lay, *map);
         if (!map->flush()) {
-            err.put(kProg);
+            err.put(kProgram);
             err.put(": error writing ");
             err.put(mapName);
             err.put(": ");
@@ -406,7 +416,7 @@ int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Op
         }
     }
     writeBackbone(bb, lay, out);
-    return finishOutput(out, err, kProg);
+    return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
@@ -424,7 +434,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             optionsDone = true;
         } else if (a == "--help" || a == "-h") {
             out.put(kUsage);
-            return finishOutput(out, err, kProg);
+            return finishOutput(out, err, kProgram);
         } else if (a == "--flip-only") {
             opt.flipOnly = true;
         } else if (a == "--map") {
@@ -462,11 +472,17 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         if (!readBackbone(in, files[0], files[1], records, bb, err)) return 1;
     }
     if (!mapPath) return orientAndWrite(bb, records, opt, out, nullptr, {}, err);
+    // With standard output closed, the map would be opened as descriptor 1 and
+    // receive the backbone too.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        reportWriteError(err, kProgram, EBADF);
+        return 1;
+    }
     // The map is written in full before the backbone, so a run that fails
     // leaves nothing on standard output.
     const int mfd = ::open(mapPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (mfd < 0) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": cannot write ");
         err.put(std::string_view(mapPath));
         err.put(": ");
@@ -481,7 +497,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         status = orientAndWrite(bb, records, opt, out, &map, mapPath, err);
     }
     if (::close(mfd) != 0 && status == 0) {
-        err.put(kProg);
+        err.put(kProgram);
         err.put(": error writing ");
         err.put(std::string_view(mapPath));
         err.put(": ");

@@ -29,7 +29,7 @@
 
 namespace spine::orient {
 
-inline constexpr std::string_view kProg = "spineOrient";
+inline constexpr std::string_view kProgram = "spineOrient";
 inline constexpr std::string_view kUsage =
     "usage: spineOrient [--map MAP_TSV] [--flip-only] PROG_BACKBONE GENOME2 > ORIENTED_PROG_BACKBONE\n"
     "Rewrites a two-genome progressive backbone file with genome 2 reverse-complemented\n"
@@ -37,7 +37,8 @@ inline constexpr std::string_view kUsage =
     "or gzip) given to the aligner as genome 2, or its index (.fai).\n"
     "  --map MAP_TSV  write where each record went: name, length, original start, new start,\n"
     "                 strand, forward bp, reverse bp, unit\n"
-    "  --flip-only    turn records but keep their order\n";
+    "  --flip-only    turn records that align mostly reversed, but move none (records that\n"
+    "                 align together turn together, which reverses their order)\n";
 
 // One row of a two-genome backbone file: genome-1 ends, then genome-2 ends.
 // 0 0 means the segment is missing from that genome; negative ends, reversed.
@@ -51,7 +52,7 @@ struct Backbone {
     struct Item {
         Row row;
         std::uint64_t textAt = 0;  // in text
-        std::uint32_t textLen = 0;
+        std::uint64_t textLen = 0;
         bool header = false;
     };
     std::vector<Item> items;

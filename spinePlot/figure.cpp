@@ -222,7 +222,7 @@ void figures(const Summary& sum, std::string& counts, std::string& cover) {
     cover += " bp aligned";
 }
 
-void writeFigure(Output& out, const Model& model, std::string_view name) {
+void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note) {
     std::string panels;
     const PanelPixels drawn = writePanels(panels, model);
     // The legend decides the height, so it is laid out before the header.
@@ -233,7 +233,8 @@ void writeFigure(Output& out, const Model& model, std::string_view name) {
     figures(model.summary(), counts, cover);
     const bool wrap = textWidth(counts, kFigureSize) + textWidth(kFigureSeparator, kFigureSize) +
                           textWidth(cover, kFigureSize) > kFigureRoom;
-    const int height = legendBottom + 22 + (wrap ? 20 : 0);
+    const int below = (wrap ? 20 : 0) + (note.empty() ? 0 : 20);  // lines under the first figures line
+    const int height = legendBottom + 22 + below;
 
     std::string s;
     s.reserve(std::size_t{1} << 16);
@@ -269,8 +270,23 @@ void writeFigure(Output& out, const Model& model, std::string_view name) {
     }
     s += cover;
     s += "</text>\n";
-    // A second figures line moves everything below it down.
-    s += wrap ? "<g transform=\"translate(0 20)\">\n" : "<g>\n";
+    if (!note.empty()) {
+        s += "<text x=\"";
+        appendWhole(s, kMargin);
+        s += "\" y=\"";
+        appendWhole(s, wrap ? 100 : 80);
+        s += "\" font-size=\"13.5\" font-style=\"italic\" fill=\"#333333\">";
+        appendXmlText(s, note, 140);
+        s += "</text>\n";
+    }
+    // Lines under the first figures line move everything below them down.
+    if (below > 0) {
+        s += "<g transform=\"translate(0 ";
+        appendWhole(s, below);
+        s += ")\">\n";
+    } else {
+        s += "<g>\n";
+    }
     out.put(s);
     out.put(panels);
     out.put("<g font-size=\"12\" fill=\"#222222\">\n");

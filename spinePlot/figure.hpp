@@ -15,8 +15,9 @@ namespace spine::plot {
 inline constexpr std::size_t kLegendBlocks = 12;
 
 // Writes the SVG of a finished model (Model::finish called); name is the
-// input's name, shown in the title.
-void writeFigure(Output& out, const Model& model, std::string_view name);
+// input's name, shown in the title; note, when not empty, is a line under the
+// figures (how genome 2 was oriented, say).
+void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note = {});
 
 // The figures of the title line, as plain text.
 std::string figuresLine(const Summary& sum);

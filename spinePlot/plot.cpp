@@ -1,7 +1,6 @@
 #include "plot.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "figure.hpp"
 #include "lines.hpp"
@@ -13,17 +12,8 @@ namespace spine::plot {
 
 namespace {
 
-void lineStart(Output& err, std::string_view name, std::uint64_t line) {
-    err.put(kProgram);
-    err.put(": ");
-    err.put(name);
-    err.put(": line ");
-    err.putInt(static_cast<std::int64_t>(line));
-    err.put(": ");
-}
-
 void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const LineCheck& c) {
-    lineStart(err, name, line);
+    putLinePrefix(err, kProgram, name, line);
     err.put("not a listing line (");
     if (c.fault == LineCheck::Fault::TooFewFields) {
         err.put("expected at least ");
@@ -43,7 +33,7 @@ void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const
 
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
-int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
+int plot(LineReader& in, std::string_view name, std::string_view note, Output& out, Output& err) {
     Model model;
     Row row;
     std::string scratch;
@@ -56,9 +46,7 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
             return 1;
         }
         if (!model.add(row)) {
-            lineStart(err, name, in.lineNumber());
-            err.put("more than 4294967294 backbone block names\n");
-            err.flush();
+            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 backbone block names");
             return 1;
         }
     }
@@ -67,38 +55,41 @@ int plot(LineReader& in, std::string_view name, Output& out, Output& err) {
         return 1;
     }
     model.finish();
-    writeFigure(out, model, name);
+    writeFigure(out, model, name, note);
     return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.empty()) {
-        err.put(kUsage);
-        err.flush();
-        return 1;
+    std::string_view note;
+    const char* path = nullptr;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a(args[i]);
+        if (a == "--note" && i + 1 < args.size()) {
+            note = args[++i];
+        } else if (a.starts_with("--note=")) {
+            note = a.substr(7);
+        } else if (a == "--note") {
+            err.put("spinePlot: --note needs a text\n");
+            return failWithUsage(err, kUsage);
+        } else if (!path) {
+            path = args[i];
+        }
     }
-    const char* path = args[0];
+    if (!path) return failWithUsage(err, kUsage);
     const int fd = openInput(path);
     if (fd < 0) {
-        const int e = errno;
-        err.put(kProgram);
-        err.put(": cannot open ");
-        err.put(std::string_view(path));
-        err.put(": ");
-        err.put(std::string_view(std::strerror(e)));
-        err.put('\n');
-        err.flush();
+        reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
-    return plot(in, path, out, err);
+    return plot(in, path, note, out, err);
 }
 
-int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err) {
+int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err, std::string_view note) {
     LineReader in(data);
-    return plot(in, name, out, err);
+    return plot(in, name, note, out, err);
 }
 
 }  // namespace spine::plot

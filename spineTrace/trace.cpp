@@ -84,11 +84,7 @@ private:
 
     Stop changed() {
         out_.flush();
-        err_.put(kProgram);
-        err_.put(": ");
-        err_.put(path_);
-        err_.put(" changed while it was being read\n");
-        err_.flush();
+        reportChangedInput(err_, kProgram, path_);
         return Stop::Failed;
     }
 
@@ -117,11 +113,7 @@ private:
                 return Stop::Failed;
             }
             if (rowCount_ >= kMaxRows) {  // row ordinals and ids are 32-bit
-                err_.put(kProgram);
-                err_.put(": ");
-                err_.put(path_);
-                err_.put(": more than 4294967294 rows\n");
-                err_.flush();
+                reportFileProblem(err_, kProgram, path_, "more than 4294967294 rows");
                 return Stop::Failed;
             }
             std::uint32_t key = keys_.intern(f[0]);

@@ -132,6 +132,12 @@ const BadCase kBad[] = {
     {"ends of two signs", "c\t100\n", "1\t2\t-3\t4\n",
      "spineOrient: backbone: line 1: genome-2 ends -3 and 4 are not a segment (two non-zero ends of one sign, or 0 "
      "and 0)\n"},
+    {"genome-1 ends of two signs", "c\t100\n", "-5\t10\t1\t10\n",
+     "spineOrient: backbone: line 1: genome-1 ends -5 and 10 are not a segment (two non-zero ends of one sign, or 0 "
+     "and 0)\n"},
+    {"one zero genome-1 end", "c\t100\n", "0\t5\t1\t10\n",
+     "spineOrient: backbone: line 1: genome-1 ends 0 and 5 are not a segment (two non-zero ends of one sign, or 0 "
+     "and 0)\n"},
     {"one zero end", "c\t100\n", "1\t2\t0\t4\n",
      "spineOrient: backbone: line 1: genome-2 ends 0 and 4 are not a segment (two non-zero ends of one sign, or 0 "
      "and 0)\n"},
@@ -239,8 +245,10 @@ protected:
 
 TEST_F(GenomeFiles, FastaPlainGzipAndCrLf) {
     const std::string fasta = ">r1 a description\nACGTAC\nGT\n>r2\nGGG\n\n>r3\tx\nA\n";
+    // Blanks in sequence lines are not bases; a file may start with blank lines.
     for (const std::string& path : {write("g.fa", fasta), writeGz("g.fa.gz", fasta),
-                                    write("crlf.fa", ">r1 d\r\nACGTAC\r\nGT\r\n>r2\r\nGGG\r\n>r3\r\nA\r\n")}) {
+                                    write("crlf.fa", ">r1 d\r\nACGTAC\r\nGT\r\n>r2\r\nGGG\r\n>r3\r\nA\r\n"),
+                                    write("blanks.fa", "\n\n>r1\nAC GT AC \nGT\t\n>r2\nG G G\r\r\n>r3\nA\n")}) {
         std::vector<spine::orient::Record> recs;
         const Result r = read(path, recs);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -266,12 +274,22 @@ TEST_F(GenomeFiles, BadGenomes) {
     struct {
         std::string path, err;
     } cases[] = {
-        {write("dup.fa", ">a\nAC\n>b\nA\n>a\nG\n"),
-         "spineOrient: " + (dir / "dup.fa").string() + ": record 3: record name 'a' given twice (first at record 1)\n"},
+        {write("dup.fa", ">a\nAC\n\n>b\nA\n>a\nG\n"),
+         "spineOrient: " + (dir / "dup.fa").string() + ": line 6: record name 'a' given twice (first at line 1)\n"},
+        {write("genbank.gbk", "LOCUS       x   5 bp\n     misc_feature    <1..>300\nORIGIN\n        1 acgta\n//\n"),
+         "spineOrient: " + (dir / "genbank.gbk").string() + ": not a FASTA file (its first character is not '>')\n"},
+        {writeGz("genbank.gbk.gz", "LOCUS       x\n >3\n"),
+         "spineOrient: " + (dir / "genbank.gbk.gz").string() + ": not a FASTA file (its first character is not '>')\n"},
+        {write("blankname.fa", ">a\nAC\n> chr1 x\nG\n"),
+         "spineOrient: " + (dir / "blankname.fa").string() +
+             ": line 3: a record header without a name (a blank or nothing after '>')\n"},
         {write("empty.fa", ""), "spineOrient: " + (dir / "empty.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
         {write("text.fa", "just some text\n"),
-         "spineOrient: " + (dir / "text.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
-        {write("noname.fa", ">\nACGT\n"), "spineOrient: " + (dir / "noname.fa").string() + ": a record has no name ('>' alone)\n"},
+         "spineOrient: " + (dir / "text.fa").string() + ": not a FASTA file (its first character is not '>')\n"},
+        {write("blank.fa", " \n\n"), "spineOrient: " + (dir / "blank.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
+        {write("noname.fa", ">\nACGT\n"),
+         "spineOrient: " + (dir / "noname.fa").string() +
+             ": line 1: a record header without a name (a blank or nothing after '>')\n"},
         {(dir / "missing.fa").string(), "spineOrient: cannot open " + (dir / "missing.fa").string() + ": No such file or directory\n"},
         {dir.string(), "spineOrient: cannot open " + dir.string() + ": Is a directory\n"},
         {cut, "spineOrient: error reading " + cut + ": unexpected end of file\n"},

@@ -6,6 +6,9 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+# spineOrient reads FASTA (plain or gzip) with htslib's kseq and zlib.
+[ -f /usr/include/htslib/kseq.h ] || missing="$missing libhts-dev"
+[ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
 # The plot tests check well-formed XML and render the SVG; the manual pages are
 # rendered with groff; the package test unpacks a .deb.
 command -v xmllint >/dev/null 2>&1 || missing="$missing libxml2-utils"

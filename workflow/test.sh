@@ -171,6 +171,8 @@ sum_auto=$tmp/rc_auto/results/summary.tsv sum_off=$tmp/rc_off/results/summary.ts
 check "auto: genome 2 turned, no reverse row left" \
     test "$(col "$sum_auto" records_turned)/$(col "$sum_auto" rc_rows)/$(col "$sum_auto" genome2_records)" = "1/0/1"
 check "auto: the backbone share of the forward pair" test "$(col "$sum_auto" backbone_share)" = "1.0000"
+check "auto: the plot says genome 2 was turned" grep -q '>genome 2 reverse-complemented</text>' "$tmp/rc_auto/results/genome_1_vs_rc2/genome_1_vs_rc2.svg"
+check "off: the plot says nothing of it" sh -c "! grep -q 'reverse-complemented' '$tmp/rc_off/results/genome_1_vs_rc2/genome_1_vs_rc2.svg'"
 check "auto: the map is kept" grep -q "^rc2	2199	1	1	-	0	" "$tmp/rc_auto/results/genome_1_vs_rc2/genome_1_vs_rc2.map.tsv"
 check "off: the aligner's strand, every row reverse" \
     test "$(col "$sum_off" records_turned)/$(col "$sum_off" rows)" = "0/$(col "$sum_off" rc_rows)"

@@ -17,7 +17,7 @@ bad() { echo "FAIL $*"; fail=1; }
 
 command -v groff > /dev/null 2>&1 || { echo "FAIL groff is not installed (make prereqs installs groff-base)"; exit 1; }
 
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot)
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient)
 
 # The project's version, as project() sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/../CMakeCache.txt" 2>/dev/null)
@@ -136,6 +136,11 @@ if [ -x "$bin/spineTrace" ]; then
         bad "spineTrace.1 lacks the message for a file that changed"
 fi
 
+# Running out of memory is provoked in out_of_memory.sh; every page shows the message.
+for p in "${pages[@]}"; do
+    grep -qF "$p: out of memory" "$man/$p.1" || bad "$p.1 lacks the message \"$p: out of memory\""
+done
+
 # The examples: every output line that a page shows is what the program writes.
 if [ -x "$bin/spineClean" ] && [ -x "$bin/pairCoords" ] && [ -x "$bin/spineTrace" ] && [ -x "$bin/spanLabel" ]; then
     printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n1\t10\t1\t10\n-31\t-35\t106\t110\n171\t180\t0\t0\n0\t0\t171\t175\n141\t150\t-96\t-105\n' > prog.backbone
@@ -170,6 +175,51 @@ if [ -x "$bin/spinePlot" ]; then
         bad "spinePlot with a line that is not a listing line: status $st; the page says 1 and a message naming file and line"
     "$bin/spinePlot" pair.listing > out 2> err; st=$?
     [ $st = 0 ] && grep -q '<svg' out || bad "spinePlot pair.listing: status $st; the page says 0 and an SVG image"
+fi
+
+# spineOrient: its messages and its worked example, as the program gives them.
+if [ -x "$bin/spineOrient" ]; then
+    "$bin/spineOrient" > out 2> err; st=$?
+    [ $st = 1 ] && [ -s err ] && [ ! -s out ] || bad "spineOrient without arguments: status $st; the page says 1 and a usage text"
+    "$bin/spineOrient" --help > out 2> err; st=$?
+    [ $st = 0 ] && grep -q '^usage: spineOrient' out || bad "spineOrient --help: status $st"
+    printf 'c1\t100\nc2\t60\n' > draft.fa.fai
+    printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n5\t64\t-101\t-160\n-100\t-149\t51\t100\n70\t80\t0\t0\n0\t0\t90\t120\n' > pair.backbone
+    has_lines spineOrient "example input" squeeze < pair.backbone
+    has_lines spineOrient "example index" squeeze < draft.fa.fai
+    "$bin/spineOrient" --map map.tsv pair.backbone draft.fa.fai > out && has_lines spineOrient "example output" squeeze < out
+    has_lines spineOrient "example map" squeeze < map.tsv
+    awk -F '\t' -v x=41 'x >= $4 && x < $4 + $2 {
+        p = ($5 == "+") ? x - $4 + 1 : $2 - (x - $4)
+        print $1, p, $3 + p - 1 }' map.tsv | has_lines spineOrient "example of taking a position back" squeeze
+    # Messages, with the page's placeholders in place of the particulars.
+    check_msg() {  # WHAT SED-SCRIPT ARGS...
+        local what=$1 script=$2; shift 2
+        "$bin/spineOrient" "$@" > out 2> err; st=$?
+        [ $st = 1 ] && [ ! -s out ] || bad "spineOrient $what: status $st or output written"
+        sed -E "$script" err | has_lines spineOrient "$what"
+    }
+    check_msg "open failure" 's/cannot open [^:]*: .*/cannot open PATH: REASON/' PATH_MISSING draft.fa.fai
+    printf '1\t2\t3\n' > PATH
+    check_msg "field count" 's/: line [0-9]+: /: line N: /; s/found [0-9]+$/found M/' PATH draft.fa.fai
+    printf '1\t2\tx\t4\n' > PATH
+    check_msg "not a number" 's/: line [0-9]+: /: line N: /; s/field [0-9]+,/field K,/' PATH draft.fa.fai
+    printf '1\t2\t3\t400\n' > PATH
+    check_msg "beyond genome 2" 's/: line [0-9]+: /: line N: /; s/end [0-9]+ lies/end E lies/; s/\([0-9]+ bp in [^)]*\)/(T bp in GENOME2)/' PATH draft.fa.fai
+    printf '1\t2\t-3\t4\n' > PATH
+    check_msg "not a segment" 's/: line [0-9]+: /: line N: /; s/ends -?[0-9]+ and -?[0-9]+ are/ends A and B are/' PATH draft.fa.fai
+    : > empty.fa
+    check_msg "empty genome" 's/empty.fa:/GENOME2:/' pair.backbone empty.fa
+    printf '>a\nAC\n>a\nG\n' > twice.fa
+    check_msg "name given twice" "s/twice.fa:/GENOME2:/; s/line [0-9]+:/line N:/; s/'a'/'NAME'/; s/line [0-9]+\\)/line M)/" pair.backbone twice.fa
+    printf 'LOCUS x\n>' > gbk.fa
+    check_msg "not FASTA" 's/gbk.fa:/GENOME2:/' pair.backbone gbk.fa
+    printf '>a\nAC\n> b\nG\n' > noname.fa
+    check_msg "no name" 's/noname.fa:/GENOME2:/; s/line [0-9]+:/line N:/' pair.backbone noname.fa
+    check_msg "read error" 's|error reading /proc/self/mem: .*|error reading PATH: REASON|' /proc/self/mem draft.fa.fai
+    "$bin/spineOrient" pair.backbone draft.fa.fai > /dev/full 2> err; st=$?
+    [ $st = 1 ] || bad "spineOrient > /dev/full: status $st"
+    sed -E 's|error writing output: .*|error writing output: REASON|' err | has_lines spineOrient "write error"
 fi
 
 [ $fail = 0 ] && echo "manpages: all passed"

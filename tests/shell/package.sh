@@ -20,7 +20,8 @@ done
 
 progs=(spineClean pairCoords spineTrace spanLabel)
 [ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot)
+[ -x "$bin/spineOrient" ] && progs+=(spineOrient)
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.

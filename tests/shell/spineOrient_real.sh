@@ -67,6 +67,10 @@ name=ecoliDH1_vs_MG1655contigs
 [ $? = 1 ] && [ ! -s "$tmp/out" ] && grep -q 'error writing /dev/full' "$tmp/err" || { echo "FAIL map to /dev/full"; fail=1; }
 "$bin/spineOrient" "$examples/$name.backbone" "$examples/MT-human_vs_MT-orang.genome2.fai" > "$tmp/out" 2> "$tmp/err"
 [ $? = 1 ] && [ ! -s "$tmp/out" ] && grep -q 'do not belong together' "$tmp/err" || { echo "FAIL wrong genome"; fail=1; }
+# A closed standard output is a failed write, not a map file that takes the rows.
+"$bin/spineOrient" --map "$tmp/closed.map" "$examples/$name.backbone" "$examples/$name.genome2.fai" >&- 2> "$tmp/err"
+[ $? = 1 ] && grep -q 'error writing output' "$tmp/err" && ! grep -q seq0 "$tmp/closed.map" 2>/dev/null ||
+    { echo "FAIL closed standard output"; fail=1; }
 # Read from a pipe, the same bytes as from the file.
 "$bin/spineOrient" <(cat "$examples/$name.backbone") "$examples/$name.genome2.fai" | cmp -s - "$want/$name.backbone" ||
     { echo "FAIL backbone from a pipe"; fail=1; }
