@@ -441,6 +441,10 @@ int runOnBytes(std::string_view data, std::string_view name, const Options& opt,
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
+    if (args.size() == 1 && std::string_view(args[0]) == "--help") {
+        out.put(kUsage);
+        return finishOutput(out, err, kProg);
+    }
     Options opt;
     std::string error;
     if (!parseOptions(args, opt, error)) {
