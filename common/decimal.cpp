@@ -55,7 +55,7 @@ int formatDecimal(std::int64_t v, char* buf) noexcept {
 
 namespace spine {
 
-bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept {
+bool parseLongWholeNumber(std::string_view s, std::int64_t& v) noexcept {
     std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
     if (i == s.size()) return false;
     for (std::size_t k = i; k < s.size(); ++k)

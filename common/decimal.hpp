@@ -34,9 +34,31 @@ constexpr std::int64_t wrapNeg(std::int64_t a) noexcept {
 
 namespace spine {
 
+// Out-of-line part of parseWholeNumber, for texts of more than 18 digits.
+bool parseLongWholeNumber(std::string_view s, std::int64_t& v) noexcept;
+
 // A whole number: optional '+' or '-', then one or more ASCII digits, nothing
 // else. Stores its value in v (beyond the int64 range: the nearest bound) and
-// returns true; returns false, leaving v alone, for any other text.
-bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept;
+// returns true; returns false, leaving v alone, for any other text. Listings
+// hold millions of numbers: the usual short ones are read in one inline pass.
+inline bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept {
+    std::size_t i = 0;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    const std::size_t digits = s.size() - i;
+    if (digits == 0) return false;
+    if (digits > 18) return parseLongWholeNumber(s, v);
+    std::int64_t x = 0;
+    for (; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - unsigned{'0'};
+        if (d > 9) return false;
+        x = x * 10 + static_cast<std::int64_t>(d);
+    }
+    v = negative ? -x : x;
+    return true;
+}
 
 }  // namespace spine
