@@ -5,7 +5,9 @@
 // must never stop on a stray column title or an odd value.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace spine {
@@ -34,13 +36,30 @@ constexpr std::int64_t wrapNeg(std::int64_t a) noexcept {
 
 namespace spine {
 
+static_assert(std::endian::native == std::endian::little, "eight digits are read as a little-endian word");
+
 // Out-of-line part of parseWholeNumber, for texts of more than 18 digits.
 bool parseLongWholeNumber(std::string_view s, std::int64_t& v) noexcept;
+
+// Whether the 8 bytes of w (as loaded from memory) are all ASCII digits.
+constexpr bool eightDigits(std::uint64_t w) noexcept {
+    return ((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+           0x3333333333333333u;
+}
+
+// The value of 8 ASCII digits loaded from memory (the first digit in the lowest
+// byte): pairs, then fours, then all eight, in three multiplications.
+constexpr std::uint64_t eightDigitValue(std::uint64_t w) noexcept {
+    w = ((w & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    return ((w & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
 
 // A whole number: optional '+' or '-', then one or more ASCII digits, nothing
 // else. Stores its value in v (beyond the int64 range: the nearest bound) and
 // returns true; returns false, leaving v alone, for any other text. Listings
-// hold millions of numbers: the usual short ones are read in one inline pass.
+// hold tens of millions of numbers: the usual ones are read inline, eight
+// digits at a time.
 inline bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept {
     std::size_t i = 0;
     bool negative = false;
@@ -51,13 +70,19 @@ inline bool parseWholeNumber(std::string_view s, std::int64_t& v) noexcept {
     const std::size_t digits = s.size() - i;
     if (digits == 0) return false;
     if (digits > 18) return parseLongWholeNumber(s, v);
-    std::int64_t x = 0;
+    std::uint64_t x = 0;
+    for (; s.size() - i >= 8; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (!eightDigits(w)) return false;
+        x = x * 100000000u + eightDigitValue(w);
+    }
     for (; i < s.size(); ++i) {
         const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - unsigned{'0'};
         if (d > 9) return false;
-        x = x * 10 + static_cast<std::int64_t>(d);
+        x = x * 10 + d;
     }
-    v = negative ? -x : x;
+    v = negative ? -static_cast<std::int64_t>(x) : static_cast<std::int64_t>(x);
     return true;
 }
 

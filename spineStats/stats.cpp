@@ -342,7 +342,9 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         err.flush();
         return 1;
     }
-    LineReader in(fd);
+    // Reads of 256 KiB stay in the second-level cache, where the kernel's copy
+    // into the buffer and the scan after it are fastest.
+    LineReader in(fd, std::size_t{1} << 18);
     return tally(in, opt.listing, opt, out, err, nullptr);
 }
 
