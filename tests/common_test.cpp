@@ -53,7 +53,9 @@ TEST(Decimal, WholeNumbers) {
         std::int64_t v = -42;
         EXPECT_EQ(parseWholeNumber(c.text, v), c.ok) << c.text;
         EXPECT_EQ(v, c.ok ? c.value : -42) << c.text;
-        if (c.ok) EXPECT_EQ(v, parseDecimal(c.text)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, parseDecimal(c.text)) << c.text;
+        }
     }
 }
 
