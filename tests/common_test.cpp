@@ -46,7 +46,7 @@ TEST(Decimal, WholeNumbers) {
         {"-9223372036854775808", true, INT64_MIN}, {"-99999999999999999999", true, INT64_MIN},
         {"", false, 0}, {"-", false, 0}, {"+", false, 0}, {" 1", false, 0}, {"1 ", false, 0},
         {"1234567a", false, 0}, {"a1234567", false, 0}, {"1234:678", false, 0}, {"1234/678", false, 0},
-        {"12345678x", false, 0}, {"1234567812345678/", false, 0}, {"\xff2345678", false, 0}, {"1e6", false, 0},
+        {"12345678x", false, 0}, {"1234567812345678/", false, 0}, {"\xff" "2345678", false, 0}, {"1e6", false, 0},
         {"--1", false, 0}, {"1.0", false, 0},
     };
     for (const Case& c : cases) {
