@@ -64,8 +64,10 @@ Genome::Genome(std::string name) { records_.push_back(Record{std::move(name), 1,
 Genome Genome::concatenated(std::vector<Record> records) {
     Genome g;
     std::int64_t at = 1;
+    std::size_t order = 0;
     for (Record& r : records) {
         r.start = at;
+        r.order = order++;
         at += r.length;
     }
     g.records_ = std::move(records);
@@ -73,6 +75,7 @@ Genome Genome::concatenated(std::vector<Record> records) {
 }
 
 bool Genome::placed(std::vector<Record> records, Genome& genome, std::string& error) {
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].order = i;
     std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.start < b.start; });
     std::int64_t at = 1;
     for (const Record& r : records) {
@@ -372,9 +375,11 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
         reportReadError(err, kProg, name, in.error());
         return 1;
     }
-    // Sorted along the genome, as indexers and browsers want them.
-    std::stable_sort(features.begin(), features.end(), [](const Feature& a, const Feature& b) {
-        if (a.record != b.record) return a.record < b.record;
+    // Sorted along the genome as its file has it (records in file order), as
+    // indexers and browsers want them.
+    const std::vector<Record>& recs = mine.records();
+    std::stable_sort(features.begin(), features.end(), [&recs](const Feature& a, const Feature& b) {
+        if (a.record != b.record) return recs[a.record].order < recs[b.record].order;
         if (a.lo != b.lo) return a.lo < b.lo;
         return a.hi < b.hi;
     });
@@ -383,7 +388,10 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
     if (opt.format == Format::Gff3) {
         s += "##gff-version 3\n";
         if (mine.lengthsKnown()) {
-            for (const Record& r : mine.records()) {
+            std::vector<const Record*> inFileOrder(recs.size());
+            for (const Record& r : recs) inFileOrder[r.order] = &r;
+            for (const Record* rp : inFileOrder) {
+                const Record& r = *rp;
                 s += "##sequence-region ";
                 appendSeqid(s, r.name);
                 s += " 1 ";

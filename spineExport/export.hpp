@@ -34,6 +34,7 @@ struct Record {
     std::int64_t start = 1;   // first position in the listing's coordinates
     std::int64_t length = 0;  // 0: unknown (a single sequence without records)
     bool turned = false;      // reverse-complemented by spineOrient
+    std::size_t order = 0;    // place in the genome's file (set by concatenated() and placed())
 };
 
 // Where positions lo..hi (1-based, lo <= hi) of the listing's coordinates lie.
