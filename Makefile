@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-release test-sanitize bench fuzz install package workflow-test clean prereqs
+.PHONY: all build run test test-release test-sanitize bench fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -45,6 +45,10 @@ package: build
 
 workflow-test: build
 	@sh workflow/test.sh $(BUILD)
+
+# Not part of test: starts (and stops) a throwaway SLURM cluster; needs root.
+cluster-test: build
+	@sh workflow/cluster-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
