@@ -42,7 +42,8 @@ ListingCheck parseListingRow(std::string_view line, ListingRow& row, std::string
         return check;
     }
     row.reverse = f[3][0] == '-';
-    row.ordinal = genome2Ordinal(f[5], scratch);
+    // Only forward rows form collinear blocks: a reverse row's ordinal is not read.
+    row.ordinal = row.reverse ? 0 : genome2Ordinal(f[5], scratch);
     return check;
 }
 

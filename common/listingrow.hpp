@@ -24,7 +24,7 @@ struct ListingRow {
     std::int64_t start1 = 0, end1 = 0;  // genome-1 ends as written
     std::int64_t start2 = 0, end2 = 0;  // genome-2 ends as written (negative on a reverse row)
     std::int64_t circ1 = 0, circ2 = 0;  // circular numbers
-    std::int64_t ordinal = 0;           // genome-2 ordinal of the sixth field (genome2Ordinal)
+    std::int64_t ordinal = 0;           // genome-2 ordinal of the sixth field (genome2Ordinal); 0 on a reverse row
     bool reverse = false;               // the genome-2 start carries a "-"
     std::string_view label;             // points into the line
 };

@@ -14,7 +14,7 @@ namespace spine::exporter {
 
 namespace {
 
-constexpr std::string_view kProg = "spineExport";
+constexpr std::string_view kProg = kProgram;
 // Longer genomes than this are not genomes; it keeps sums of positions exact.
 constexpr std::int64_t kMaxTotal = std::int64_t{1} << 60;
 

@@ -21,6 +21,8 @@
 
 namespace spine::exporter {
 
+inline constexpr std::string_view kProgram = "spineExport";
+
 inline constexpr std::string_view kUsage =
     "usage: spineExport LISTING (--bed1 | --bed2 | --gff3-1 | --gff3-2) [--name1 NAME] [--name2 NAME]\n"
     "                   [--records1 FAI] [--records2 FAI | --map MAP]\n"

@@ -6,7 +6,7 @@ std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2,
     const std::size_t n = circ2.size();
     constexpr std::uint32_t kEmpty = 0xffffffffu;
     // at[p]: the row at position p of genome 2 (0-based).
-    BigVector<std::uint32_t> at(n);
+    BigArray<std::uint32_t> at(n);
     std::fill(at.begin(), at.end(), kEmpty);
     for (std::size_t r = 0; r < n; ++r) {
         const std::uint32_t c = circ2[r];

@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    BigVector<std::uint64_t> w_;
+    BigArray<std::uint64_t> w_;
 };
 
 struct OrderDistance {

@@ -12,7 +12,7 @@ namespace spine::stats {
 
 namespace {
 
-constexpr std::string_view kProg = "spineStats";
+constexpr std::string_view kProg = kProgram;
 // Genome lengths and positions beyond this are not genomes (and would overflow
 // the exact arithmetic of the offsets).
 constexpr std::int64_t kMaxLength = 1000000000000000;  // 10^15

@@ -26,6 +26,8 @@
 
 namespace spine::stats {
 
+inline constexpr std::string_view kProgram = "spineStats";
+
 inline constexpr std::string_view kUsage =
     "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P] [--inversions FILE]\n"
     "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
@@ -88,7 +90,7 @@ public:
     const Summary& finish();
 
     const Summary& summary() const noexcept { return sum_; }
-    const BigVector<Inversion>& inversions() const noexcept { return runs_; }
+    const BigArray<Inversion>& inversions() const noexcept { return runs_; }
     InversionLine describe(const Inversion& inv) const;
 
 private:
@@ -102,9 +104,9 @@ private:
     std::string lastBlock_;
     bool haveBlock_ = false;
 
-    BigVector<std::uint32_t> circ2_;  // per row, 0 when outside 1..kMaxRows
+    BigArray<std::uint32_t> circ2_;  // per row, 0 when outside 1..kMaxRows
     Bits reverse_;
-    BigVector<Inversion> runs_;
+    BigArray<Inversion> runs_;
     InversionRuns inversionRuns_;
     std::int64_t prevCirc2_ = 0, firstCirc2_ = 0;
     bool permutation_ = false;

@@ -99,10 +99,10 @@ const Summary& Tally::finish() {
     }
     // A run at the end of the listing goes on into one at its start: genome 1
     // is a circle, and an inversion that spans its origin is one inversion.
-    if (runs_.size() >= 2 && runs_.back().last + 1 == sum_.rows && runs_.front().first == 0 &&
+    if (runs_.size() >= 2 && runs_.back().last + 1 == sum_.rows && runs_[0].first == 0 &&
         joins(prevCirc2_, firstCirc2_)) {
-        runs_.front() = merged(runs_.back(), runs_.front());
-        runs_.pop_back();
+        runs_[0] = merged(runs_.back(), runs_[0]);
+        runs_.resize(runs_.size() - 1);
     }
     sum_.inversions = runs_.size();
     for (const Inversion& inv : runs_) sum_.inversionBp1 = saturatingAdd(sum_.inversionBp1, describe(inv).length[0]);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bigalloc.hpp"
 #include "decimal.hpp"
 #include "intern.hpp"
 #include "lines.hpp"
@@ -193,4 +194,54 @@ TEST(Interner, DenseIdsInFirstSeenOrder) {
     EXPECT_EQ(t.find("0"), 0u);
     EXPECT_EQ(t.find("nope"), TextInterner::kNone);
     for (std::uint32_t id = 0; id < t.size(); ++id) EXPECT_EQ(t.find(t.text(id)), id);
+}
+
+TEST(BigArray, KeepsItsContentsAcrossEveryKindOfGrowth) {
+    // From the heap to a mapping at 2 MiB, then remapped as it doubles; and the
+    // same through reserve() and append().
+    BigArray<std::uint32_t> a;
+    const std::uint32_t n = 3 * (BigArray<std::uint32_t>::kBigBytes / sizeof(std::uint32_t));
+    for (std::uint32_t i = 0; i < n; ++i) a.push_back(i * 7);
+    ASSERT_EQ(a.size(), n);
+    bool same = true;
+    for (std::uint32_t i = 0; i < n; ++i) same = same && a[i] == i * 7;
+    EXPECT_TRUE(same);
+    EXPECT_EQ(a.back(), (n - 1) * 7);
+
+    BigArray<char> text;
+    text.reserve(10);
+    std::string want;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        text.append(piece.data(), piece.size());
+        want += piece;
+    }
+    text.append(nullptr, 0);
+    EXPECT_EQ(std::string_view(text.data(), text.size()), want);
+
+    BigArray<std::uint64_t> filled(5, 9);
+    EXPECT_EQ(std::vector<std::uint64_t>(filled.begin(), filled.end()), std::vector<std::uint64_t>(5, 9));
+    filled.assign(1 << 20, 3);  // 8 MiB: a mapping, every element set
+    EXPECT_EQ(filled.size(), std::size_t{1} << 20);
+    EXPECT_EQ(filled[12345], 3u);
+    EXPECT_EQ(filled.back(), 3u);
+
+    BigArray<std::uint64_t> moved(std::move(filled));
+    EXPECT_EQ(moved.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(filled.empty());
+    BigArray<std::uint64_t> init{0};
+    EXPECT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0], 0u);
+    moved.release();
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_EQ(moved.capacity(), 0u);
+    moved.push_back(4);  // usable again after release
+    EXPECT_EQ(moved[0], 4u);
+}
+
+TEST(BigArray, ImpossibleSizesThrowInsteadOfWrapping) {
+    BigArray<std::uint64_t> a;
+    EXPECT_THROW(a.reserve(std::size_t{1} << 62), std::length_error);
+    EXPECT_THROW(a.resize(SIZE_MAX), std::length_error);
+    EXPECT_TRUE(a.empty());
 }
