@@ -34,6 +34,32 @@ TEST(Decimal, ParsesStrictlyAndSaturates) {
     for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.in), c.want) << "input '" << c.in << "'";
 }
 
+// Whole numbers are read eight digits at a time: lengths around 8 and 16, a
+// bad byte in either part, and the bounds.
+TEST(Decimal, WholeNumbers) {
+    struct Case { std::string_view text; bool ok; std::int64_t value; };
+    const Case cases[] = {
+        {"0", true, 0}, {"7", true, 7}, {"-7", true, -7}, {"+7", true, 7},
+        {"1234567", true, 1234567}, {"12345678", true, 12345678}, {"123456789", true, 123456789},
+        {"-0012345678", true, -12345678}, {"1234567890123456", true, 1234567890123456},
+        {"12345678901234567", true, 12345678901234567}, {"999999999999999999", true, 999999999999999999},
+        {"9223372036854775807", true, INT64_MAX}, {"9223372036854775808", true, INT64_MAX},
+        {"-9223372036854775808", true, INT64_MIN}, {"-99999999999999999999", true, INT64_MIN},
+        {"", false, 0}, {"-", false, 0}, {"+", false, 0}, {" 1", false, 0}, {"1 ", false, 0},
+        {"1234567a", false, 0}, {"a1234567", false, 0}, {"1234:678", false, 0}, {"1234/678", false, 0},
+        {"12345678x", false, 0}, {"1234567812345678/", false, 0}, {"\xff" "2345678", false, 0}, {"1e6", false, 0},
+        {"--1", false, 0}, {"1.0", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t v = -42;
+        EXPECT_EQ(parseWholeNumber(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : -42) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, parseDecimal(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(Decimal, FormatsPlain) {
     char buf[kMaxDecimalLen];
     const std::pair<std::int64_t, std::string_view> cases[] = {

@@ -20,8 +20,8 @@ done
 
 progs=(spineClean pairCoords spineTrace spanLabel)
 [ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-[ -x "$bin/spineOrient" ] && progs+=(spineOrient)
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient)
+for p in spineOrient spineStats spineExport; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.
