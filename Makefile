@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-release test-sanitize bench fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone test test-release test-sanitize bench agree fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -18,7 +18,12 @@ $(BUILD)/CMakeCache.txt:
 build: prereqs $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# From genomes: E. coli 536 against DH1 through spineAlign and the pipeline.
 run: build
+	@sh examples/run_genomes.sh $(BUILD)
+
+# The pipeline on a real progressiveMauve backbone file (H. pylori 26695 / J99).
+run-backbone: build
 	@sh examples/run.sh $(BUILD)
 
 test: test-release test-sanitize workflow-test
@@ -33,6 +38,11 @@ test-sanitize: prereqs
 
 bench: build
 	@sh bench/run.sh $(BUILD)
+
+# spineAlign against progressiveMauve on every real pair examples/ can fetch and
+# on simulated pairs: time, memory and agreement (bench/agree.py).
+agree: build
+	@python3 bench/agree.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz

@@ -14,7 +14,7 @@ set(CPACK_PACKAGE_NAME spine-backbone)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${SPINE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "orthologous backbone of two genomes from a progressive Mauve alignment")
+    "orthologous backbone of two genomes, from their sequences or a progressive Mauve alignment")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -24,9 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary in front and indents every line by one blank; a line
 # that starts with a blank is shown verbatim, an empty one becomes " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Command-line tools that post-process the backbone file which progressiveMauve
-writes for an alignment of two genomes (its --backbone-output file):
+"Command-line tools that align two genomes, or post-process the backbone file
+which progressiveMauve writes for an alignment of two genomes (its
+--backbone-output file):
 
+ spinePair   runs every step below on two genomes, to the listing and its plot;
+ spineAlign  aligns two genomes with minimap2's library (or converts PAF) into
+             that backbone file, each base in at most one segment;
  spineOrient turns genome 2 and orders a draft's contigs against genome 1
              before tracing, with a map back to the original records;
  spineClean  drops the header and the one-genome segments and turns the

@@ -18,7 +18,10 @@ status=0
 for t in $targets; do
     mkdir -p "$build/corpus/$t"
     echo "== fuzz_$t for ${seconds}s"
-    if ! "$build/bin/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+    # A target may come with a dictionary of the tokens of its input format.
+    dict=""
+    [ -f "$src/fuzz/$t.dict" ] && dict="-dict=$src/fuzz/$t.dict"
+    if ! "$build/bin/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 $dict \
             -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$src/fuzz/corpus/$t" 2> "$build/fuzz_$t.log"; then
         echo "fuzz_$t FAILED: see $build/fuzz_$t.log and $build/crashes/"; status=1
     fi

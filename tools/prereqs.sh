@@ -6,9 +6,13 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-# spineOrient reads FASTA (plain or gzip) with htslib's kseq and zlib.
+# spineOrient and spineAlign read FASTA (plain or gzip) with htslib's kseq and
+# zlib; spineAlign links minimap2's library; its tests and the simulator of
+# genome pairs run under python3.
 [ -f /usr/include/htslib/kseq.h ] || missing="$missing libhts-dev"
 [ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
+[ -f /usr/include/minimap.h ] && [ -f /usr/lib/libminimap2.a ] || missing="$missing libminimap2-dev"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
 # The plot tests check well-formed XML and render the SVG; the manual pages are
 # rendered with groff; the package test unpacks a .deb.
 command -v xmllint >/dev/null 2>&1 || missing="$missing libxml2-utils"

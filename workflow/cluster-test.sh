@@ -30,7 +30,7 @@ set -u
 
 # The heavy step of each pair: these rules must run as cluster jobs. Name every
 # aligner rule the workflow has.
-HEAVY_RULES="progressive_mauve"
+HEAVY_RULES="progressive_mauve spine_align"
 
 build=${1:?usage: workflow/cluster-test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)

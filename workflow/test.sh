@@ -16,9 +16,11 @@
 #    every pair's plot rendering, every inversion table.
 #    The results stay in BUILD_DIR/workflow-test/results/, the report's
 #    screenshots in BUILD_DIR/workflow-test/report-shots/.
+#    The same with aligner spineAlign (the default): its listings and summary
+#    must equal workflow/test/expected/spineAlign/, and no XMFA file is made.
 # 2. Genome lengths of multi-record FASTA and GenBank files; orientation of
 #    genome 2 (orient: auto and off).
-# 3. Failures: a program that fails, progressiveMauve failing, a file that is
+# 3. Failures: a program that fails, either aligner failing, a file that is
 #    not a genome, unsafe genome names, a missing program. Each must fail the
 #    run with a message and leave no output of the failed step.
 # 4. A dry run of 100 genomes, each against the first: the job counts per rule.
@@ -131,6 +133,25 @@ else
 fi
 sed 's/^/    /' "$tmp/chromium.log"
 
+echo "== the example with spineAlign"
+sa=$build/workflow-test-spineAlign
+rm -rf "$sa"
+if smk "$sa" --cores 2 --configfile "$here/test/config.yaml" --config bin_dir="$bin" aligner=spineAlign \
+        > "$tmp/sa.log" 2>&1; then
+    pass "the workflow runs with spineAlign"
+else
+    fail "the workflow runs with spineAlign (log: $tmp/sa.log)"
+    tail -n 30 "$tmp/sa.log"
+fi
+for pair in genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3; do
+    check "spineAlign: $pair: listing as expected" \
+        cmp "$here/test/expected/spineAlign/$pair.listing" "$sa/results/$pair/$pair.listing"
+    check "spineAlign: $pair: no XMFA file" test ! -e "$sa/results/$pair/$pair.xmfa"
+done
+check "spineAlign: summary.tsv as expected, naming the aligner" \
+    cmp "$here/test/expected/spineAlign/summary.tsv" "$sa/results/summary.tsv"
+check "spineAlign: no half-written file left" test -z "$(find "$sa/results" -name '*.part')"
+
 # --- 2. the summary script on real listings ----------------------------------
 echo "== genome lengths over all records"
 printf '>r1 first\r\nACGT\r\nAC\r\n\r\n>r2\r\nNNNNN\r\n' | gzip > "$tmp/multi.fa.gz"
@@ -201,22 +222,41 @@ genomes:
   - {name: b, path: "$odd/b \$(touch y).gbk.gz"}
 mode: all
 EOF
-# A spineTrace that writes part of its output, then fails.
+# A spineTrace that writes part of its output, then fails; with each aligner.
 mkdir -p "$tmp/badbin"
-for p in spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+for p in spineAlign spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
 printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
 chmod +x "$tmp/badbin/spineTrace"
-w=$tmp/w1
-if smk "$w" --cores 2 --configfile "$tmp/odd.yaml" --config bin_dir="$tmp/badbin" > "$tmp/w1.log" 2>&1; then
-    fail "a failing spineTrace fails the run"
+for aligner in spineAlign progressiveMauve; do
+    w=$tmp/w1_$aligner
+    if smk "$w" --cores 2 --configfile "$tmp/odd.yaml" --config bin_dir="$tmp/badbin" aligner=$aligner \
+            > "$tmp/w1_$aligner.log" 2>&1; then
+        fail "$aligner: a failing spineTrace fails the run"
+    else
+        pass "$aligner: a failing spineTrace fails the run"
+    fi
+    check "$aligner: odd paths reached the aligner" test -s "$w/results/a_vs_b/a_vs_b.homblk"
+    check "$aligner: no command from a file name ran" test ! -e "$w/x" -a ! -e "$w/y" -a ! -e "$w/results/x"
+    check "$aligner: the failed listing is not left" \
+        test ! -e "$w/results/a_vs_b/a_vs_b.listing" -a ! -e "$w/results/a_vs_b/a_vs_b.listing.part"
+    check "$aligner: no summary after a failure" test ! -e "$w/results/summary.tsv"
+    check "$aligner: spineTrace's message is in its log" grep -q 'Error happened in opening' "$w/results/a_vs_b/logs/spineTrace.log"
+done
+
+# spineAlign failing after writing part of its output.
+mkdir -p "$tmp/badalign"
+for p in spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
+printf '#!/bin/sh\necho "seq0_leftend"\necho "spineAlign: g.fasta: not a FASTA file" >&2\nexit 1\n' > "$tmp/badalign/spineAlign"
+chmod +x "$tmp/badalign/spineAlign"
+w=$tmp/w1b
+if smk "$w" --cores 2 --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badalign" aligner=spineAlign \
+        > "$tmp/w1b.log" 2>&1; then
+    fail "a failing spineAlign fails the run"
 else
-    pass "a failing spineTrace fails the run"
+    pass "a failing spineAlign fails the run"
 fi
-check "odd paths reached progressiveMauve" test -s "$w/results/a_vs_b/a_vs_b.homblk"
-check "no command from a file name ran" test ! -e "$w/x" -a ! -e "$w/y" -a ! -e "$w/results/x"
-check "the failed listing is not left" test ! -e "$w/results/a_vs_b/a_vs_b.listing" -a ! -e "$w/results/a_vs_b/a_vs_b.listing.part"
-check "no summary after a failure" test ! -e "$w/results/summary.tsv"
-check "spineTrace's message is in its log" grep -q 'Error happened in opening' "$w/results/a_vs_b/logs/spineTrace.log"
+check "its backbone is not left" sh -c "! ls '$w'/results/*/*.backbone* 2>/dev/null | grep -q ."
+check "its message is in its log" grep -q 'not a FASTA file' "$w/results/genome_1_vs_genome_2/logs/spineAlign.log"
 
 # progressiveMauve failing after writing part of its outputs.
 mkdir -p "$tmp/badpath"
@@ -281,6 +321,10 @@ smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log
 check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
 check "missing programs are named" grep -q 'spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5.log"
+smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" aligner=spineAlign > "$tmp/w5b.log" 2>&1
+check "spineAlign is needed for aligner spineAlign" grep -q 'spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5b.log"
+smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" aligner=mauve > "$tmp/w5c.log" 2>&1
+check "an unknown aligner is refused" grep -q "aligner must be 'spineAlign' or 'progressiveMauve', not 'mauve'" "$tmp/w5c.log"
 
 # --- 4. dry run: 100 genomes, each against the first ---------------------------
 echo "== dry run: 100 genomes against one"
@@ -310,7 +354,7 @@ pair_coords 99
 pair_stats 99
 pair_track 396
 prepare_genome 100
-progressive_mauve 99
+spine_align 99
 spine_clean 99
 spine_orient 99
 spine_plot 99

@@ -19,8 +19,8 @@ bad() { echo "FAIL $*"; fail=1; }
 # The programs the build made; spinePlot joins them once it is built.
 progs=(spineClean pairCoords spineTrace spanLabel)
 plot=0; [ -x "$bin/spinePlot" ] && { progs+=(spinePlot); plot=1; }
-for p in spineOrient spineStats spineExport; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport)
+for p in spineOrient spineStats spineExport spineAlign spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
 
 # Runs the pipeline with the programs in $1 on real progressiveMauve backbone
 # files (the H. pylori pair of `make run`, the largest, one with inversions) and
@@ -72,6 +72,19 @@ spanLabel 0"
         [ -s "$tmp/inst/$name.listing" ] || bad "$name: empty listing"
         cmp -s "$tmp/inst/$name.listing" "$tmp/inst/$name.piped" || bad "$name: listing through a pipe differs"
     done
+
+    # spinePair runs the programs beside it: the installed one the installed ones.
+    if [[ " ${progs[*]} " == *" spinePair "* ]]; then
+        awk 'BEGIN { srand(7); printf ">g\n"; for (i = 1; i <= 30000; i++) { printf "%s", substr("ACGT", int(rand() * 4) + 1, 1); if (i % 60 == 0) printf "\n" } }' > "$tmp/g1.fa"
+        cp "$tmp/g1.fa" "$tmp/g2.fa"
+        for side in build inst; do
+            local d=$bin; [ $side = inst ] && d=$inst
+            (cd "$tmp" && PATH=/usr/bin:/bin "$d/spinePair" g1.fa g2.fa "pair_$side" > /dev/null 2> "pair_$side.err") ||
+                bad "$side spinePair failed: $(cat "$tmp/pair_$side.err")"
+        done
+        cmp -s "$tmp/pair_build/g1_vs_g2.listing" "$tmp/pair_inst/g1_vs_g2.listing" ||
+            bad "the installed spinePair's listing differs from the build's"
+    fi
 
     # The golden command-line cases (usage texts, messages, statuses, edge cases):
     # the installed program must answer each exactly as the build's does (whether

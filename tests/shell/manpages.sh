@@ -17,7 +17,7 @@ bad() { echo "FAIL $*"; fail=1; }
 
 command -v groff > /dev/null 2>&1 || { echo "FAIL groff is not installed (make prereqs installs groff-base)"; exit 1; }
 
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport)
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
 
 # The project's version, as project() sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/../CMakeCache.txt" 2>/dev/null)
@@ -136,8 +136,10 @@ if [ -x "$bin/spineTrace" ]; then
         bad "spineTrace.1 lacks the message for a file that changed"
 fi
 
-# Running out of memory is provoked in out_of_memory.sh; every page shows the message.
+# Running out of memory is provoked in out_of_memory.sh; every page shows the
+# message (but spinePair's: a shell script, it passes on its programs' messages).
 for p in "${pages[@]}"; do
+    [ $p = spinePair ] && continue
     grep -qF "$p: out of memory" "$man/$p.1" || bad "$p.1 lacks the message \"$p: out of memory\""
 done
 
@@ -248,6 +250,46 @@ if [ -x "$bin/spineStats" ] && [ -x "$bin/spineExport" ] && [ -f pair.listing ];
     "$bin/spineExport" pair.listing --bed2 --records2 genome2.fai > out && has_lines spineExport "example BED" squeeze < out
     "$bin/spineExport" pair.listing --gff3-1 --name1 chr1 --records2 genome2.fai | head -n 4 > out &&
         has_lines spineExport "example GFF3" squeeze < out
+fi
+# spineAlign: its worked example and its messages, as the program gives them.
+if [ -x "$bin/spineAlign" ]; then
+    "$bin/spineAlign" > out 2> err; st=$?
+    [ $st = 1 ] && [ ! -s out ] && head -n 1 err | grep -qx 'spineAlign: two genome files are needed' ||
+        bad "spineAlign without arguments: status $st; the page says 1 and 'two genome files are needed'"
+    "$bin/spineAlign" --help > out 2> err; st=$?
+    [ $st = 0 ] && grep -q '^usage: spineAlign' out || bad "spineAlign --help: status $st"
+    printf 'chr\t1000\nplasmid\t200\n' > g1.fai
+    printf 'c1\t600\nc2\t700\n' > g2.fai
+    printf 'c2\t700\t0\t300\t-\tchr\t1000\t100\t400\t290\t300\t60\tcg:Z:300M\nc1\t600\t0\t150\t+\tplasmid\t200\t10\t160\t150\t150\t60\tcg:Z:150M\nc1\t600\t200\t600\t+\tchr\t1000\t500\t900\t390\t400\t60\tcg:Z:100M25I25D275M\n' > in.paf
+    has_lines spineAlign "example PAF" squeeze < in.paf
+    "$bin/spineAlign" --paf in.paf g1.fai g2.fai > out && has_lines spineAlign "example output" squeeze < out
+    # The messages the page names, as the program writes them.
+    render spineAlign | squeeze > "$tmp/spineAlign.flat"
+    flat=$(tr '\n' ' ' < "$tmp/spineAlign.flat")
+    msg() {  # WHAT TEXT: the page holds TEXT
+        [[ $flat == *"$2"* ]] || bad "spineAlign.1: $1: the page does not show \"$2\""
+    }
+    "$bin/spineAlign" -k 15 g1.fai g2.fai 2> err; msg "unknown option" "$(head -n 1 err | sed 's/^spineAlign: //')"
+    "$bin/spineAlign" --preset asm2 g1.fai g2.fai 2> err; msg "bad preset" "$(head -n 1 err | sed 's/^spineAlign: //')"
+    "$bin/spineAlign" g1.fai g2.fai 2> err; msg "not FASTA" "$(sed 's/^spineAlign: g1.fai/PATH/' err)"
+    : > empty.fa
+    "$bin/spineAlign" empty.fa g2.fai 2> err; msg "empty file" "$(sed 's/^spineAlign: empty.fa/PATH/' err)"
+    printf '>a\n>b\n' > nobases.fa
+    "$bin/spineAlign" nobases.fa g2.fai 2> err; msg "no bases" "$(sed 's/^spineAlign: nobases.fa/PATH/' err)"
+    printf 'r1\n' > bad.fai
+    "$bin/spineAlign" --paf in.paf bad.fai g2.fai 2> err
+    msg "index line" "$(sed -E 's/^spineAlign: bad.fai: line 1/PATH: line N/' err)"
+    printf 'chr\t1000\nchr\t200\n' > twice.fai
+    "$bin/spineAlign" --paf in.paf twice.fai g2.fai 2> err; msg "name twice" "$(sed "s/^spineAlign: twice.fai/PATH/; s/'chr'/'NAME'/" err)"
+    "$bin/spineAlign" --paf in.paf g1.fai PATH_MISSING 2> err; msg "open failure" "$(sed 's/^spineAlign: cannot open PATH_MISSING: .*/cannot open PATH: REASON/' err)"
+    "$bin/spineAlign" /proc/self/mem g2.fai 2> err; msg "read error" "$(sed 's|^spineAlign: error reading /proc/self/mem: .*|error reading PATH: REASON|' err)"
+    "$bin/spineAlign" --paf in.paf g1.fai g2.fai > /dev/full 2> err; st=$?
+    [ $st = 1 ] || bad "spineAlign > /dev/full: status $st"
+    msg "write error" "$(sed 's|^spineAlign: error writing output: .*|error writing output: REASON|' err)"
+fi
+if [ -x "$bin/spinePair" ]; then
+    "$bin/spinePair" a b > out 2> err; st=$?
+    [ $st = 1 ] && head -n 1 err | has_lines spinePair "missing arguments" || bad "spinePair with two arguments: status $st"
 fi
 
 [ $fail = 0 ] && echo "manpages: all passed"

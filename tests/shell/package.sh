@@ -20,8 +20,8 @@ done
 
 progs=(spineClean pairCoords spineTrace spanLabel)
 [ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-for p in spineOrient spineStats spineExport; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport)
+for p in spineOrient spineStats spineExport spineAlign spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.
@@ -76,7 +76,10 @@ for p in "${pages[@]}"; do
 done
 if command -v file > /dev/null 2>&1; then
     for p in "${progs[@]}"; do
-        [[ $(file -b "$tmp/root/usr/bin/$p") == ELF*executable* ]] || bad "usr/bin/$p: $(file -b "$tmp/root/usr/bin/$p")"
+        # spinePair is a shell script that runs the others.
+        want="ELF*executable*"
+        [ $p = spinePair ] && want="POSIX shell script*executable*"
+        [[ $(file -b "$tmp/root/usr/bin/$p") == $want ]] || bad "usr/bin/$p: $(file -b "$tmp/root/usr/bin/$p")"
     done
 fi
 

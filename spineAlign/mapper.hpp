@@ -1,0 +1,53 @@
+// Whole-genome alignment of genome 2 against genome 1 with minimap2's library.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "genome.hpp"
+#include "segments.hpp"
+
+namespace spine::align {
+
+struct MapSettings {
+    std::string preset = "asm20";
+    int threads = 1;
+};
+
+// A stretch of one genome-2 record to map: bases [from, to) of record `record`.
+struct Query {
+    std::size_t record = 0;
+    std::int64_t from = 0, to = 0;
+};
+
+// The stretches of genome 2 of at least minLength bases that lie in no
+// interval of taken (positions along the concatenated records), each within
+// one record, in genome-2 order.
+std::vector<Query> untakenStretches(const Genome& g2, const IntervalSet& taken, std::int64_t minLength);
+
+// minimap2's index of genome 1 and its mapping options.
+class Mapper {
+public:
+    Mapper();
+    ~Mapper();
+    Mapper(const Mapper&) = delete;
+    Mapper& operator=(const Mapper&) = delete;
+
+    // Indexes genome 1. Returns false with a message in *error when the preset
+    // is unknown or minimap2 cannot index the records.
+    bool init(const Genome& g1, const MapSettings& settings, std::string* error);
+
+    // Maps the stretches of genome 2 side by side on the configured threads and
+    // returns every hit (primary and secondary, both strands) as gap-free runs,
+    // in the order of the queries.
+    std::vector<Alignment> map(const Genome& g2, const std::vector<Query>& queries) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    const Genome* g1_ = nullptr;
+    int threads_ = 1;
+};
+
+}  // namespace spine::align

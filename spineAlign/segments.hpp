@@ -1,0 +1,87 @@
+// From pairwise alignments to the segments of a two-genome backbone file.
+//
+// An alignment is kept as its gap-free runs: stretches where every base of
+// genome 1 faces one base of genome 2 (matches and mismatches alike). Between
+// two runs lies an insertion, a deletion or both. Alignments are taken best
+// first; each keeps only the bases that no better alignment has taken in either
+// genome, so every base ends in at most one segment and a repeat goes to its
+// best match. What is left of an alignment is cut into segments wherever the
+// two genomes part by at least minGap bp, or where a segment would reach over
+// bases already taken; segments shorter than minLen bp in either genome are
+// dropped before they take anything.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "output.hpp"
+
+namespace spine::align {
+
+// Positions are 0-based along the concatenated records of each genome. On the
+// forward strand base t + i of genome 1 faces base q + i of genome 2; on the
+// reverse strand it faces q + len - 1 - i.
+struct Run {
+    std::int64_t t = 0, q = 0, len = 0;
+};
+
+struct Alignment {
+    bool reverse = false;
+    std::int64_t score = 0;
+    std::vector<Run> runs;  // ascending in genome 1, disjoint in both genomes
+};
+
+// 1-based, inclusive, both ends positive.
+struct Segment {
+    std::int64_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
+    bool reverse = false;
+};
+
+struct SegmentRules {
+    std::int64_t minGap = 1;
+    std::int64_t minLen = 1;
+};
+
+// Disjoint half-open intervals [from, to).
+class IntervalSet {
+public:
+    void add(std::int64_t from, std::int64_t to);
+    bool anyIn(std::int64_t from, std::int64_t to) const;
+    // Appends the parts of [from, to) outside the set, in ascending order.
+    void freeParts(std::int64_t from, std::int64_t to, std::vector<std::pair<std::int64_t, std::int64_t>>& out) const;
+    // The set's intervals, in order.
+    const std::map<std::int64_t, std::int64_t>& intervals() const { return iv_; }
+
+private:
+    std::map<std::int64_t, std::int64_t> iv_;  // start -> end
+};
+
+class OneToOne {
+public:
+    explicit OneToOne(SegmentRules rules) : rules_(rules) {}
+
+    // Takes the alignments best first (higher score; ties: earlier in genome 1,
+    // then in genome 2, forward before reverse), after every alignment added
+    // before. Runs must be well formed (see Alignment); checked by the callers.
+    void add(std::vector<Alignment> alignments);
+
+    // Segments so far, in the order they were taken.
+    const std::vector<Segment>& segments() const { return segments_; }
+    const IntervalSet& taken1() const { return taken1_; }
+    const IntervalSet& taken2() const { return taken2_; }
+
+private:
+    void addOne(const Alignment& a);
+    void emit(const Alignment& a, const std::vector<Run>& runs, std::size_t from, std::size_t to);
+
+    SegmentRules rules_;
+    IntervalSet taken1_, taken2_;
+    std::vector<Segment> segments_;
+};
+
+// The two-genome backbone file: the header line, then one row per segment in
+// ascending genome-2 order, a reversed segment with its genome-1 ends negative.
+void writeBackbone(std::vector<Segment> segments, Output& out);
+
+}  // namespace spine::align

@@ -1,0 +1,63 @@
+#!/bin/bash
+# spinePair: two genomes to the listing and the plot in one command. On the
+# H. pylori slices (fetched into BIN_DIR/../genomes) given by paths with a space
+# and a quote, with spineAlign options: every file is written, the listing is
+# the one the programs give step by step, the summary names the files. A
+# genome that cannot be read stops it with spineAlign's message, exit 1 and no
+# listing; missing arguments give the usage text.
+# Usage: spinePair.sh BIN_DIR TESTS_DIR
+set -u
+bin=$(cd "$1" && pwd) || exit 1
+tests=$(cd "$2" && pwd) || exit 1
+src=$(cd "$tests/.." && pwd)
+genomes=$bin/../genomes
+[ -x "$bin/spinePair" ] || { echo "FAIL $bin/spinePair is not built"; exit 1; }
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+fail=0
+bad() { echo "FAIL $*"; fail=1; }
+
+sh "$src/examples/genomes/fetch.sh" "$genomes" H_pylori26695_Bslice.fasta H_pyloriJ99_Bslice.fasta ||
+    { echo "FAIL the genomes could not be fetched"; exit 1; }
+odd="$tmp/my genomes's"
+mkdir -p "$odd"
+cp "$genomes/H_pylori26695_Bslice.fasta" "$odd/a.fasta"
+gzip -c "$genomes/H_pyloriJ99_Bslice.fasta" > "$odd/b.fa.gz"
+out="$tmp/out dir"
+
+"$bin/spinePair" --preset asm20 -t 2 "$odd/a.fasta" "$odd/b.fa.gz" "$out" > "$tmp/stdout" 2> "$tmp/stderr"
+st=$?
+[ $st = 0 ] || bad "spinePair: status $st: $(cat "$tmp/stderr")"
+[ -s "$tmp/stderr" ] && bad "spinePair wrote messages: $(cat "$tmp/stderr")"
+for ext in backbone oriented.backbone map.tsv mauve homblk listing svg; do
+    [ -s "$out/a_vs_b.$ext" ] || bad "a_vs_b.$ext is missing"
+done
+[ -z "$(find "$out" -name '*.part')" ] || bad "a .part file is left"
+grep -qx "listing: $out/a_vs_b.listing" "$tmp/stdout" && grep -qx "plot:    $out/a_vs_b.svg" "$tmp/stdout" ||
+    bad "the summary does not name the files: $(cat "$tmp/stdout")"
+grep -q '^a_vs_b: [0-9]* homologous blocks, [0-9]* backbone blocks' "$tmp/stdout" || bad "no block counts"
+# Step by step, the same listing.
+"$bin/spineAlign" -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
+    "$bin/spineClean" "$tmp/o" > "$tmp/m" && "$bin/pairCoords" "$tmp/m" > "$tmp/h" && "$bin/spineTrace" "$tmp/h" > "$tmp/l" ||
+    bad "the programs step by step"
+cmp -s "$tmp/l" "$out/a_vs_b.listing" || bad "spinePair's listing differs from the programs' step by step"
+grep -q '<svg' "$out/a_vs_b.svg" || bad "the plot is not an SVG"
+
+# A genome that is not FASTA.
+echo "not a genome" > "$tmp/notes.txt"
+"$bin/spinePair" "$tmp/notes.txt" "$odd/a.fasta" "$tmp/out2" > "$tmp/stdout" 2> "$tmp/stderr"
+st=$?
+[ $st = 1 ] || bad "a genome that is not FASTA: status $st"
+grep -q "^spineAlign: $tmp/notes.txt: not a FASTA file" "$tmp/stderr" || bad "spineAlign's message is not passed on: $(cat "$tmp/stderr")"
+grep -q "^spinePair: spineAlign failed" "$tmp/stderr" || bad "spinePair does not say which step failed"
+[ ! -e "$tmp/out2/notes_vs_a.listing" ] && [ -z "$(find "$tmp/out2" -type f)" ] || bad "files left after a failure"
+
+# Usage.
+"$bin/spinePair" a b > "$tmp/stdout" 2> "$tmp/stderr"
+st=$?
+[ $st = 1 ] && grep -q '^usage: spinePair' "$tmp/stderr" && [ ! -s "$tmp/stdout" ] || bad "two arguments: status $st"
+"$bin/spinePair" --help > "$tmp/stdout" 2> "$tmp/stderr"
+st=$?
+[ $st = 0 ] && grep -q '^usage: spinePair' "$tmp/stdout" || bad "--help: status $st"
+
+[ $fail = 0 ] && echo "ok: spinePair"
+exit $fail

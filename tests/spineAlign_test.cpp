@@ -1,0 +1,564 @@
+// spineAlign: genomes and PAF read, alignments made one to one and cut into
+// backbone segments, the whole program on small genomes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "align.hpp"
+#include "capture.hpp"
+#include "genome.hpp"
+#include "lines.hpp"
+#include "mapper.hpp"
+#include "paf.hpp"
+#include "segments.hpp"
+
+namespace {
+
+using namespace spine::align;
+namespace fs = std::filesystem;
+
+// A scratch folder that is removed with everything in it.
+class Scratch {
+public:
+    Scratch() {
+        char tmpl[] = "/tmp/spineAlign_test.XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string writeGzip(const std::string& name, const std::string& bytes) const {
+        const std::string path = dir_ + "/" + name;
+        gzFile gz = gzopen(path.c_str(), "wb");
+        gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+        gzclose(gz);
+        return path;
+    }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+Alignment aln(bool reverse, std::int64_t score, std::vector<Run> runs) {
+    Alignment a;
+    a.reverse = reverse;
+    a.score = score;
+    a.runs = std::move(runs);
+    return a;
+}
+
+std::string show(const std::vector<Segment>& segs) {
+    std::string s;
+    for (const Segment& g : segs)
+        s += std::to_string(g.l1) + "-" + std::to_string(g.r1) + (g.reverse ? " ~ " : " = ") + std::to_string(g.l2) +
+             "-" + std::to_string(g.r2) + "\n";
+    return s;
+}
+
+std::string randomDna(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, 'A');
+    for (char& c : s) c = "ACGT"[rng() & 3];
+    return s;
+}
+
+std::string revcomp(std::string s) {
+    std::reverse(s.begin(), s.end());
+    for (char& c : s) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+    return s;
+}
+
+std::string fasta(const std::vector<std::pair<std::string, std::string>>& records) {
+    std::string s;
+    for (const auto& [name, seq] : records) {
+        s += ">" + name + " some description\n";
+        for (std::size_t i = 0; i < seq.size(); i += 60) s += seq.substr(i, 60) + "\n";
+    }
+    return s;
+}
+
+spine::testing::Captured runAlign(std::vector<const char*> args) {
+    return spine::testing::capture([&](spine::Output& out, spine::Output& err) { return run(args, out, err); });
+}
+
+}  // namespace
+
+TEST(SpineAlignIntervals, FreePartsAndOverlaps) {
+    IntervalSet s;
+    s.add(10, 20);
+    s.add(30, 40);
+    s.add(5, 5);  // empty: ignored
+    struct Case {
+        std::int64_t from, to;
+        std::vector<std::pair<std::int64_t, std::int64_t>> free;
+        bool any;
+    };
+    const Case cases[] = {
+        {0, 10, {{0, 10}}, false},          {0, 11, {{0, 10}}, true},
+        {10, 20, {}, true},                 {15, 35, {{20, 30}}, true},
+        {19, 31, {{20, 30}}, true},         {20, 30, {{20, 30}}, false},
+        {0, 50, {{0, 10}, {20, 30}, {40, 50}}, true}, {40, 41, {{40, 41}}, false},
+        {39, 40, {}, true},                 {7, 7, {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> got;
+        s.freeParts(c.from, c.to, got);
+        EXPECT_EQ(got, c.free) << c.from << ".." << c.to;
+        EXPECT_EQ(s.anyIn(c.from, c.to), c.any) << c.from << ".." << c.to;
+    }
+}
+
+TEST(SpineAlignMapper, UntakenStretchesStayWithinRecords) {
+    // Records of 100, 50 and 200 bp at offsets 0, 100 and 150.
+    Genome g;
+    for (auto len : {100, 50, 200}) {
+        Record r;
+        r.length = len;
+        r.offset = g.length;
+        g.length += len;
+        g.records.push_back(r);
+    }
+    IntervalSet taken;
+    taken.add(20, 40);    // record 0
+    taken.add(90, 120);   // across records 0 and 1
+    taken.add(200, 230);  // record 2
+    std::string got;
+    for (const Query& q : untakenStretches(g, taken, 20))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    // record 0: 0-20, 40-90; record 1: 20-50; record 2: 0-50, 80-200
+    EXPECT_EQ(got, "0:0-20 0:40-90 1:20-50 2:0-50 2:80-200 ");
+    got.clear();
+    for (const Query& q : untakenStretches(g, taken, 40))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    EXPECT_EQ(got, "0:40-90 2:0-50 2:80-200 ");
+}
+
+TEST(SpineAlignSegments, CutsTrimsAndDropsAlignments) {
+    struct Case {
+        const char* what;
+        SegmentRules rules;
+        std::vector<Alignment> in;
+        std::string want;  // in the order the segments were taken
+    };
+    const SegmentRules g20{20, 1};
+    const Case cases[] = {
+        {"one run", g20, {aln(false, 9, {{100, 200, 50}})}, "101-150 = 201-250\n"},
+        {"a 19 bp deletion is bridged", g20, {aln(false, 9, {{0, 0, 50}, {69, 50, 50}})}, "1-119 = 1-100\n"},
+        {"a 20 bp deletion cuts", g20, {aln(false, 9, {{0, 0, 50}, {70, 50, 50}})}, "1-50 = 1-50\n71-120 = 51-100\n"},
+        {"a 20 bp insertion cuts", g20, {aln(false, 9, {{0, 0, 50}, {50, 70, 50}})}, "1-50 = 1-50\n51-100 = 71-120\n"},
+        {"reverse strand: genome 2 runs down as genome 1 runs up", g20,
+         {aln(true, 9, {{0, 100, 50}, {55, 40, 50}})}, "1-105 ~ 41-150\n"},
+        {"reverse strand cut at a 30 bp insertion", g20, {aln(true, 9, {{0, 100, 50}, {50, 20, 50}})},
+         "1-50 ~ 101-150\n51-100 ~ 21-70\n"},
+        {"the better alignment keeps the bases both claim in genome 1", g20,
+         {aln(false, 5, {{0, 1000, 100}}), aln(false, 9, {{50, 0, 100}})}, "51-150 = 1-100\n1-50 = 1001-1050\n"},
+        {"claimed in genome 2 by a better one: the reverse hit loses the far end of genome 1", g20,
+         {aln(true, 5, {{0, 0, 100}}), aln(false, 9, {{500, 0, 30}})}, "501-530 = 1-30\n1-70 ~ 31-100\n"},
+        {"equal scores: the earlier in genome 1 first", g20,
+         {aln(false, 7, {{50, 500, 100}}), aln(false, 7, {{0, 0, 100}})}, "1-100 = 1-100\n101-150 = 551-600\n"},
+        {"bases between two runs taken by a better hit cut the segment", g20,
+         {aln(false, 5, {{0, 0, 50}, {60, 55, 40}}), aln(false, 9, {{52, 900, 4}})},
+         "53-56 = 901-904\n1-50 = 1-50\n61-100 = 56-95\n"},
+        {"short segments are dropped and take nothing", SegmentRules{20, 30},
+         {aln(false, 9, {{0, 0, 20}}), aln(false, 5, {{0, 100, 40}})}, "1-40 = 101-140\n"},
+        {"a segment short in genome 2 only is dropped", SegmentRules{1000, 30},
+         {aln(false, 9, {{0, 0, 10}, {500, 10, 10}})}, ""},
+        {"alignments without runs are ignored", g20, {aln(false, 9, {})}, ""},
+    };
+    for (const Case& c : cases) {
+        OneToOne p(c.rules);
+        p.add(c.in);
+        EXPECT_EQ(show(p.segments()), c.want) << c.what;
+    }
+}
+
+TEST(SpineAlignSegments, EveryBaseInAtMostOneSegment) {
+    // Random overlapping alignments on both strands: whatever is taken, no two
+    // segments share a base in either genome, and every segment keeps the
+    // length relation of its runs.
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<Alignment> in;
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            Alignment a;
+            a.reverse = rng() & 1;
+            a.score = static_cast<std::int64_t>(rng() % 5);
+            std::int64_t t = rng() % 300, q = 300 + rng() % 300;
+            const int runs = 1 + static_cast<int>(rng() % 5);
+            for (int r = 0; r < runs; ++r) {
+                const std::int64_t len = 1 + rng() % 40;
+                if (a.reverse) q -= len;
+                a.runs.push_back(spine::align::Run{t, q, len});
+                t += len + rng() % 30;
+                if (!a.reverse) q += len;
+                if (a.reverse) q -= static_cast<std::int64_t>(rng() % 30);
+                else q += static_cast<std::int64_t>(rng() % 30);
+            }
+            if (a.runs.back().q >= 0) in.push_back(a);
+        }
+        OneToOne p(SegmentRules{1 + static_cast<std::int64_t>(rng() % 40), 1 + static_cast<std::int64_t>(rng() % 20)});
+        p.add(in);
+        std::vector<int> used1(1000), used2(1000);
+        for (const Segment& s : p.segments()) {
+            ASSERT_LE(s.l1, s.r1);
+            ASSERT_LE(s.l2, s.r2);
+            for (auto i = s.l1; i <= s.r1; ++i) ASSERT_EQ(used1[static_cast<std::size_t>(i)]++, 0) << trial;
+            for (auto i = s.l2; i <= s.r2; ++i) ASSERT_EQ(used2[static_cast<std::size_t>(i)]++, 0) << trial;
+        }
+    }
+}
+
+TEST(SpineAlignSegments, BackboneFileInGenome2Order) {
+    std::vector<Segment> segs = {{500, 600, 300, 400, true}, {1, 100, 900, 1000, false}, {200, 250, 1, 50, false}};
+    std::string text;
+    {
+        spine::Output out(&text);
+        writeBackbone(segs, out);
+    }
+    EXPECT_EQ(text,
+              "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n"
+              "200\t250\t1\t50\n"
+              "-500\t-600\t300\t400\n"
+              "1\t100\t900\t1000\n");
+}
+
+namespace {
+
+struct PafSetup {
+    Genome g1, g2;
+    PafSetup() {
+        // genome 1: a (100 bp), b (50 bp); genome 2: x (80 bp), y (40 bp)
+        for (auto [g, recs] : {std::pair{&g1, std::vector<std::pair<const char*, int>>{{"a", 100}, {"b", 50}}},
+                               std::pair{&g2, std::vector<std::pair<const char*, int>>{{"x", 80}, {"y", 40}}}}) {
+            for (auto [name, len] : recs) {
+                Record r;
+                r.name = name;
+                r.length = len;
+                r.offset = g->length;
+                g->length += len;
+                g->records.push_back(r);
+            }
+            g->indexNames(nullptr);
+        }
+        g1.path = "g1.fa";
+        g2.path = "g2.fa";
+    }
+    bool read(const std::string& text, std::vector<Alignment>& out, std::string& error) const {
+        spine::LineReader in(text);
+        return readPaf(in, "in.paf", g1, g2, out, &error);
+    }
+};
+
+std::string runsOf(const std::vector<Alignment>& as) {
+    std::string s;
+    for (const Alignment& a : as) {
+        s += a.reverse ? "- " : "+ ";
+        s += std::to_string(a.score) + ":";
+        for (const Run& r : a.runs)
+            s += " " + std::to_string(r.t) + "/" + std::to_string(r.q) + "/" + std::to_string(r.len);
+        s += "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(SpineAlignPaf, ReadsAlignmentsAsRunsInBothGenomes) {
+    const PafSetup p;
+    struct Case {
+        const char* what;
+        std::string line, want;
+    };
+    const Case cases[] = {
+        {"forward, offsets of the second records", "y\t40\t0\t30\t+\tb\t50\t10\t40\t28\t30\t60\tcg:Z:30M\n",
+         "+ 28: 110/80/30\n"},
+        {"indels and =/X merged", "x\t80\t5\t35\t+\ta\t100\t0\t30\t30\t35\t60\tcg:Z:10=2X3=5I5D10M\n",
+         "+ 30: 0/5/15 20/25/10\n"},
+        {"reverse strand: the query runs backward from its end",
+         "x\t80\t10\t30\t-\ta\t100\t50\t72\t18\t22\t60\tAS:i:15\tcg:Z:10M2D10M\n", "- 15: 50/20/10 62/10/10\n"},
+        {"query in genome 1, target in genome 2: read the other way round",
+         "a\t100\t0\t20\t+\tx\t80\t30\t52\t18\t22\t60\tcg:Z:10M2D10M\n", "+ 18: 0/30/10 10/42/10\n"},
+        {"the other way round on the reverse strand", "a\t100\t0\t25\t-\tx\t80\t30\t50\t18\t25\t60\tcg:Z:10M5I10M\n",
+         "- 18: 0/40/10 15/30/10\n"},
+        {"unmapped query skipped", "x\t80\t0\t0\t*\t*\t0\t0\t0\t0\t0\t0\n", ""},
+        {"zero-length operations are allowed and align nothing",
+         "x\t80\t0\t8\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:0I5M0M2D0M3M0D\n", "+ 10: 0/0/5 7/5/3\n"},
+        {"CRLF and a blank line", "\r\nx\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\r\n", "+ 10: 0/0/10\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Alignment> out;
+        std::string error;
+        EXPECT_TRUE(p.read(c.line, out, error)) << c.what << ": " << error;
+        EXPECT_EQ(runsOf(out), c.want) << c.what;
+    }
+}
+
+TEST(SpineAlignPaf, RejectsLinesThatDoNotFitTheGenomes) {
+    const PafSetup p;
+    const std::string ok = "x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n";
+    struct Case {
+        std::string text, want;
+    };
+    const Case cases[] = {
+        {"x\t80\t0\n", "in.paf: line 1: not a PAF line (expected at least 12 tab-separated fields, found 3)"},
+        {ok + "x\t80\tA\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 2: query start 'A' is not a whole number"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t-1\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: number of matching bases '-1' is not a whole number"},
+        {"x\t80\t0\t10\t?\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n", "in.paf: line 1: strand '?' is neither '+' nor '-'"},
+        {"x\t80\t20\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: aligned range lies outside its record (start > end or end > length)"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t101\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: aligned range lies outside its record (start > end or end > length)"},
+        {"z\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n", "in.paf: line 1: query 'z' is not a record of g2.fa"},
+        {"x\t80\t0\t10\t+\tq\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n", "in.paf: line 1: target 'q' is not a record of g1.fa"},
+        {"x\t80\t0\t10\t+\ty\t40\t0\t10\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: target 'y' is not a record of g1.fa (it is one of g2.fa, but query 'x' is not one of g1.fa)"},
+        {"x\t81\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: record 'x' has length 81 here but 80 in g2.fa (alignments and genomes do not belong together)"},
+        {"x\t80\t0\t10\t+\ta\t99\t0\t10\t10\t10\t60\tcg:Z:10M\n",
+         "in.paf: line 1: record 'a' has length 99 here but 100 in g1.fa (alignments and genomes do not belong together)"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcs:Z::10\n",
+         "in.paf: line 1: no cg:Z CIGAR tag (minimap2 writes it with -c)"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tAS:i:x\tcg:Z:10M\n",
+         "in.paf: line 1: AS:i tag 'x' is not a whole number"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10S\n",
+         "in.paf: line 1: CIGAR operation 'S' is not one of M, =, X, I, D, N"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:M10\n",
+         "in.paf: line 1: CIGAR 'M10' is not a list of lengths and operations"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:10\n",
+         "in.paf: line 1: CIGAR '10' is not a list of lengths and operations"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:-10M\n",
+         "in.paf: line 1: CIGAR '-10M' is not a list of lengths and operations"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:11M\n",
+         "in.paf: line 1: CIGAR '11M' reaches beyond the aligned range"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:9M\n",
+         "in.paf: line 1: CIGAR '9M' does not cover the aligned range"},
+        {"x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60\tcg:Z:99999999999999999999M\n",
+         "in.paf: line 1: CIGAR '99999999999999999999M' is not a list of lengths and operations"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Alignment> out;
+        std::string error;
+        EXPECT_FALSE(p.read(c.text, out, error)) << c.text;
+        EXPECT_EQ(error, c.want) << c.text;
+    }
+}
+
+TEST(SpineAlignPaf, AcceptsManyTags) {
+    const PafSetup p;
+    std::string line = "x\t80\t0\t10\t+\ta\t100\t0\t10\t10\t10\t60";
+    for (int i = 0; i < 100; ++i) line += "\tzz:i:" + std::to_string(i);
+    line += "\tcg:Z:10M\n";
+    std::vector<Alignment> out;
+    std::string error;
+    EXPECT_TRUE(p.read(line, out, error)) << error;
+    EXPECT_EQ(runsOf(out), "+ 10: 0/0/10\n");
+}
+
+TEST(SpineAlignGenome, ReadsFastaGzipAndIndexes) {
+    Scratch dir;
+    struct Case {
+        const char* what;
+        std::string path;
+        GenomeSource allowed;
+        std::string want;  // name:length:offset ... or the error
+    };
+    const std::string two = ">r1 first record\nACGT\nAC\n\n>r2\r\nNNNNN\r\n>empty\n";
+    const Case cases[] = {
+        {"plain FASTA, CRLF, an empty record", dir.write("a.fa", two), GenomeSource::FastaOnly,
+         "r1:6:0 r2:5:6 empty:0:11"},
+        {"gzip", dir.writeGzip("a.fa.gz", two), GenomeSource::FastaOnly, "r1:6:0 r2:5:6 empty:0:11"},
+        {"blank lines before the first header", dir.write("b.fa", "\n\n>r\nAC\n"), GenomeSource::FastaOnly,
+         "r:2:0"},
+        {"blanks in sequence lines are not bases", dir.write("s.fa", ">r\nAC GT\t\nA \n"), GenomeSource::FastaOnly,
+         "r:5:0"},
+        {"index", dir.write("a.fa.fai", "r1\t6\t4\t60\t61\nr2\t5\t20\t60\t61\n"), GenomeSource::FastaOrIndex,
+         "r1:6:0 r2:5:6"},
+        {"gzip index, two fields", dir.writeGzip("a.fai.gz", "r1\t6\nr2\t5\n"), GenomeSource::FastaOrIndex,
+         "r1:6:0 r2:5:6"},
+        {"index where FASTA is needed", dir.write("c.fai", "r1\t6\n"), GenomeSource::FastaOnly,
+         "ERR " + dir.dir() + "/c.fai: not a FASTA file (it does not start with a '>' header line)"},
+        {"index line without a length", dir.write("d.fai", "r1\t6\nr2\n"), GenomeSource::FastaOrIndex,
+         "ERR " + dir.dir() + "/d.fai: line 2: not a FASTA index line (expected a record name, a tab and its length)"},
+        {"index with a negative length", dir.write("e.fai", "r1\t-6\n"), GenomeSource::FastaOrIndex,
+         "ERR " + dir.dir() + "/e.fai: line 1: not a FASTA index line (expected a record name, a tab and its length)"},
+        {"empty file", dir.write("f.fa", ""), GenomeSource::FastaOnly,
+         "ERR " + dir.dir() + "/f.fa: empty file (no sequence records)"},
+        {"records without bases", dir.write("g.fa", ">a\n>b\n"), GenomeSource::FastaOnly,
+         "ERR " + dir.dir() + "/g.fa: the records hold no bases"},
+        {"missing file", dir.dir() + "/none.fa", GenomeSource::FastaOnly,
+         "ERR cannot open " + dir.dir() + "/none.fa: No such file or directory"},
+        {"a directory", dir.dir(), GenomeSource::FastaOnly, "ERR cannot open " + dir.dir() + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        Genome g;
+        std::string error;
+        std::string got;
+        if (readGenome(c.path.c_str(), c.allowed, g, &error)) {
+            for (const Record& r : g.records)
+                got += (got.empty() ? "" : " ") + r.name + ":" + std::to_string(r.length) + ":" +
+                       std::to_string(r.offset);
+            if (c.allowed == GenomeSource::FastaOnly) {
+                EXPECT_EQ(g.sequences.size(), g.records.size()) << c.what;
+            }
+        } else {
+            got = "ERR " + error;
+        }
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(SpineAlignGenome, BrokenGzipIsAReadError) {
+    Scratch dir;
+    std::string seq = ">r\n" + randomDna(200000, 3) + "\n";
+    const std::string path = dir.writeGzip("t.fa.gz", seq);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string cut = dir.write("cut.fa.gz", bytes.substr(0, bytes.size() / 2));
+    Genome g;
+    std::string error;
+    EXPECT_FALSE(readGenome(cut.c_str(), GenomeSource::FastaOnly, g, &error));
+    EXPECT_EQ(error.rfind("error reading " + cut + ": ", 0), 0u) << error;
+    EXPECT_TRUE(g.records.empty());
+}
+
+TEST(SpineAlignOptions, ParsesTheCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string want;  // preset threads gap len paf g1 g2, or the error
+    };
+    const Case cases[] = {
+        {{"a", "b"}, "asm20 0 15 30 - a b"},
+        {{"--preset", "asm5", "-t", "3", "a", "b"}, "asm5 3 15 30 - a b"},
+        {{"-t4", "--min-gap=7", "a", "--min-len", "9", "b"}, "asm20 4 7 9 - a b"},
+        {{"--paf", "x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
+        {{"--paf=x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
+        {{"--", "-a", "b"}, "asm20 0 15 30 - -a b"},
+        {{"-", "b"}, "asm20 0 15 30 - - b"},
+        {{"a"}, "ERR two genome files are needed"},
+        {{"a", "b", "c"}, "ERR more than two genome files given"},
+        {{"--preset", "map-ont", "a", "b"}, "ERR --preset must be asm5, asm10 or asm20, not 'map-ont'"},
+        {{"-t", "0", "a", "b"}, "ERR -t must be a whole number from 1 to 1024, not '0'"},
+        {{"--threads", "x", "a", "b"}, "ERR --threads must be a whole number from 1 to 1024, not 'x'"},
+        {{"--min-gap", "0", "a", "b"}, "ERR --min-gap must be a positive whole number, not '0'"},
+        {{"--min-len=-5", "a", "b"}, "ERR --min-len must be a positive whole number, not '-5'"},
+        {{"a", "b", "--min-len"}, "ERR option --min-len needs a value"},
+        {{"--paf=", "a", "b"}, "ERR --paf needs a file name"},
+        {{"-x", "a", "b"}, "ERR unknown option '-x'"},
+        {{"--preset5", "a", "b"}, "ERR unknown option '--preset5'"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error, got;
+        if (parseOptions(c.args, &o, &error))
+            got = o.preset + " " + std::to_string(o.threads) + " " + std::to_string(o.minGap) + " " +
+                  std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " + o.genome2;
+        else
+            got = "ERR " + error;
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(SpineAlignRun, ConvertsPafAgainstIndexes) {
+    Scratch dir;
+    const std::string g1 = dir.write("g1.fai", "chr\t1000\t5\t60\t61\nplasmid\t200\t1100\t60\t61\n");
+    const std::string g2 = dir.write("g2.fai", "c1\t600\nc2\t700\n");
+    const std::string paf = dir.write("a.paf",
+                                      "c2\t700\t0\t300\t-\tchr\t1000\t100\t400\t290\t300\t60\tcg:Z:300M\n"
+                                      "c1\t600\t0\t150\t+\tplasmid\t200\t10\t160\t150\t150\t60\tcg:Z:150M\n"
+                                      "c1\t600\t200\t600\t+\tchr\t1000\t500\t900\t390\t400\t60\tcg:Z:100M25I25D275M\n");
+    const auto r = runAlign({"--paf", paf.c_str(), "--min-gap", "20", g1.c_str(), g2.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n"
+              "1011\t1160\t1\t150\n"
+              "501\t600\t201\t300\n"
+              "626\t900\t326\t600\n"
+              "-101\t-400\t601\t900\n");
+}
+
+TEST(SpineAlignRun, FailsWithAMessageAndNoOutput) {
+    Scratch dir;
+    const std::string fa = dir.write("g.fa", ">r\n" + randomDna(500, 1) + "\n");
+    const std::string dup = dir.write("dup.fai", "r\t10\nr\t20\n");
+    const std::string paf = dir.write("bad.paf", "r\t500\t0\t10\t+\tr\t500\t0\t10\t10\t10\t60\n");
+    const std::string d = dir.dir(), noFa = d + "/none.fa", noPaf = d + "/none.paf";
+    struct Case {
+        std::vector<const char*> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{fa.c_str(), noFa.c_str()}, "spineAlign: cannot open " + d + "/none.fa: No such file or directory\n"},
+        {{"--paf", noPaf.c_str(), fa.c_str(), fa.c_str()},
+         "spineAlign: cannot open " + d + "/none.paf: No such file or directory\n"},
+        {{"--paf", paf.c_str(), fa.c_str(), dup.c_str()}, "spineAlign: " + dup + ": record name 'r' given twice\n"},
+        {{"--paf", paf.c_str(), fa.c_str(), fa.c_str()},
+         "spineAlign: " + paf + ": line 1: no cg:Z CIGAR tag (minimap2 writes it with -c)\n"},
+        {{fa.c_str(), dup.c_str()},
+         "spineAlign: " + dup + ": not a FASTA file (it does not start with a '>' header line)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = runAlign(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    const auto u = runAlign({fa.c_str()});
+    EXPECT_EQ(u.status, 1);
+    EXPECT_EQ(u.out, "");
+    EXPECT_EQ(u.err, "spineAlign: two genome files are needed\n" + usage());
+    const auto h = runAlign({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, usage());
+}
+
+TEST(SpineAlignRun, FindsAnInversionAMovedPieceAndTheOrigin) {
+    // Genome 2: genome 1 opened at 30 kb, with a 3 kb piece inverted and an
+    // 8 kb piece moved. Coordinates below are 1-based.
+    const std::string g = randomDna(60000, 11);
+    const std::string a = g.substr(0, 10000), inv = g.substr(10000, 3000), b = g.substr(13000, 17000),
+                      moved = g.substr(30000, 8000), c = g.substr(38000);
+    // genome 2 = c (38001..60000) + a + revcomp(inv) + b + moved(as it was, now after b... placed first)
+    const std::string g2 = c + moved + a + revcomp(inv) + b;
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::string f2 = dir.writeGzip("g2.fa.gz", fasta({{"two", g2}}));
+    const auto r = runAlign({"-t", "2", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Where a piece ends, the next bases may match by chance: ends may move a
+    // few bases.
+    const std::vector<std::array<std::int64_t, 4>> want = {{38001, 60000, 1, 22000},
+                                                           {30001, 38000, 22001, 30000},
+                                                           {1, 10000, 30001, 40000},
+                                                           {-10001, -13000, 40001, 43000},
+                                                           {13001, 30000, 43001, 60000}};
+    spine::LineReader in(r.out);
+    std::string_view line;
+    ASSERT_EQ(in.next(line), spine::LineReader::Status::Line);
+    EXPECT_EQ(line, "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend");
+    for (const auto& w : want) {
+        ASSERT_EQ(in.next(line), spine::LineReader::Status::Line) << r.out;
+        std::array<std::int64_t, 4> got{};
+        std::istringstream(std::string(line)) >> got[0] >> got[1] >> got[2] >> got[3];
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(w[i]), 3) << r.out;
+    }
+    EXPECT_EQ(in.next(line), spine::LineReader::Status::End) << r.out;
+}
