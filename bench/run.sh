@@ -301,6 +301,39 @@ if [ -x "$bin/spineOrient" ]; then
     }
 fi
 
+# spineStats: the listing spineTrace writes for the realistic HomBlk file (and for the
+# worst case, every row its own block: genome-2 numbers scattered, so the distances walk
+# memory at random); the floor is cat of the listing.
+stats_sizes=""
+if [ -x "$bin/spineStats" ] && [ -x "$bin/spineTrace" ]; then
+    for n in $big_sizes; do
+        for mode in homblk worst; do
+            hb=$(input "$mode" "$n") || continue
+            lst=$data/listing-$mode-$n-s$seed.txt
+            if [ ! -s "$lst" ] || [ "$hb" -nt "$lst" ] || [ "$bin/spineTrace" -nt "$lst" ]; then
+                echo "bench: generating the $mode listing of $n rows" >&2
+                "$bin/spineTrace" "$hb" > "$lst.part" && mv "$lst.part" "$lst" || { rm -f "$lst.part"; continue; }
+            fi
+            measure cat "$lst"
+            floor=$m_sec
+            measure "$bin/spineStats" "$lst"
+            key=spineStats:listing-$mode:$n
+            ratio=-; mb=n/a; bpr=n/a; note=""
+            if [ "$m_status" = ok ]; then
+                ratio=$(awk -v a="$m_sec" -v b="$floor" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }')
+                [ -n "$m_kb" ] && mb=$(awk -v k="$m_kb" 'BEGIN { printf "%.1f", k / 1024 }') &&
+                    bpr=$(awk -v k="$m_kb" -v n="$n" 'BEGIN { printf "%.1f", k * 1024 / n }')
+                res_ratio[$key]=$ratio
+                res_bpr[$key]=$bpr
+            else
+                note=$m_status
+            fi
+            printf "$fmt" spineStats "listing-$mode" "$n" "${m_sec:--}" "${floor:--}" "$ratio" "$mb" "$bpr" - - - "$note"
+        done
+        stats_sizes="$stats_sizes $n"
+    done
+fi
+
 # ---------------------------------------------------------------------------------------
 # Targets.
 
@@ -361,6 +394,11 @@ for prog in $ran; do
             test_bpr pairCoords:mauve:10000000 100 "pairCoords 10^7 peak memory < 100 B/row"
             ;;
     esac
+done
+for n in $stats_sizes; do
+    test_ratio "spineStats:listing-homblk:$n" 5 "spineStats listing $n within 5x of cat"
+    test_bpr "spineStats:listing-homblk:$n" 100 "spineStats listing $n peak memory < 100 B/row"
+    test_bpr "spineStats:listing-worst:$n" 100 "spineStats worst listing $n peak memory < 100 B/row"
 done
 if [ -x "$bin/spineOrient" ]; then
     if [ -n "$orient_sec" ]; then

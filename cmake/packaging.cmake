@@ -40,6 +40,9 @@ which progressiveMauve writes for an alignment of two genomes (its
              the same order along both genomes read as circles, and lists
              every block with its circular numbers and a label;
  spinePlot   draws the listing as an SVG synteny plot;
+ spineStats  counts what the listing tells in one table row: backbone
+             share, inversions, breakpoints, double-cut-and-join distance;
+ spineExport writes the listing as BED or GFF3 tracks of either genome;
  spanLabel   writes the rows of a tab-separated file as labelled ranges.
 
 Each program has a manual page.")

@@ -1,49 +1,52 @@
 #include "decimal.hpp"
 
-#include <charconv>
-#include <limits>
+#include <algorithm>
 
 namespace spine {
 
-std::int64_t parseDecimal(std::string_view s) noexcept {
-    std::size_t i = 0;
+namespace {
+constexpr std::uint64_t kTwo63 = std::uint64_t{1} << 63;
+}  // namespace
+
+bool readDecimal(std::string_view s, std::int64_t& v) noexcept {
+    const char* p = s.data();
+    const char* const end = p + s.size();
     bool neg = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        neg = s[0] == '-';
-        i = 1;
+    if (p != end && (*p == '+' || *p == '-')) {
+        neg = *p == '-';
+        ++p;
     }
-    if (i == s.size()) return 0;
-    if (s.size() - i <= 18) {  // cannot overflow: the usual case, kept tight
-        std::int64_t v = 0;
-        for (; i < s.size(); ++i) {
-            unsigned d = static_cast<unsigned char>(s[i]) - '0';
-            if (d > 9) return 0;
-            v = v * 10 + static_cast<std::int64_t>(d);
-        }
-        return neg ? -v : v;
-    }
-    // Accumulate the magnitude; once it passes 2^63 the value is saturated, but the
-    // rest must still be digits for the field to count as a number at all.
-    constexpr std::uint64_t limit = std::uint64_t{1} << 63;
+    if (p == end) return false;
     std::uint64_t mag = 0;
-    bool over = false;
-    for (; i < s.size(); ++i) {
-        unsigned d = static_cast<unsigned char>(s[i]) - '0';
-        if (d > 9) return 0;
-        if (!over) {
-            if (mag > (limit - d) / 10) {
-                over = true;
-            } else {
-                mag = mag * 10 + d;
-            }
-        }
+    if (end - p <= 18) {
+        // Cannot overflow: the usual field, kept to the tightest loop, which
+        // measures faster here than from_chars.
+        if (scanDigits(p, end, mag) != end) return false;
+    } else {
+        // The magnitude, unsigned: from_chars then takes no sign, so "+-5" and
+        // "--5" are junk. Out of range means every byte was a digit (ptr reached
+        // the end): the value saturates.
+        const auto [ptr, ec] = std::from_chars(p, end, mag);
+        if (ec == std::errc::invalid_argument || ptr != end) return false;
+        if (ec == std::errc::result_out_of_range) mag = kTwo63;
+        mag = std::min(mag, neg ? kTwo63 : kTwo63 - 1);
     }
-    if (neg) {
-        if (over || mag >= limit) return std::numeric_limits<std::int64_t>::min();
-        return -static_cast<std::int64_t>(mag);
-    }
-    if (over || mag >= limit) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(mag);
+    v = static_cast<std::int64_t>(neg ? 0 - mag : mag);
+    return true;
+}
+
+bool readCanonicalDecimal(std::string_view s, std::int64_t& v) noexcept {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool neg = p != end && *p == '-';
+    if (neg) ++p;
+    // No leading zeros, no "-0": only "0" itself starts with a zero.
+    if (p == end || (*p == '0' && (end - p > 1 || neg))) return false;
+    std::uint64_t mag;
+    const auto [ptr, ec] = std::from_chars(p, end, mag);
+    if (ec != std::errc() || ptr != end || mag > (neg ? kTwo63 : kTwo63 - 1)) return false;
+    v = static_cast<std::int64_t>(neg ? 0 - mag : mag);
+    return true;
 }
 
 int formatDecimal(std::int64_t v, char* buf) noexcept {

@@ -37,7 +37,7 @@ void TextInterner::reserve(std::size_t textBytes, std::size_t texts) {
 
 void TextInterner::grow() {
     std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
-    BigVector<std::uint64_t> old(cap, 0);
+    BigArray<std::uint64_t> old(cap, 0);
     old.swap(slots_);
     mask_ = cap - 1;
     for (std::uint64_t v : old) {
@@ -69,14 +69,14 @@ std::uint32_t TextInterner::intern(std::string_view s) {
     }
     if (size() >= kNone - 1) throw std::length_error("too many distinct texts");
     std::uint32_t id = size();
-    arena_.insert(arena_.end(), s.begin(), s.end());
+    arena_.append(s.data(), s.size());
     offs_.push_back(arena_.size());
     slots_[i] = (tag << 32) | (std::uint64_t{id} + 1);
     return id;
 }
 
 void TextInterner::dropIndex() {
-    BigVector<std::uint64_t>().swap(slots_);
+    slots_.release();
     mask_ = 0;
 }
 

@@ -35,12 +35,12 @@ public:
 private:
     void grow();
 
-    BigVector<char> arena_;
-    BigVector<std::uint64_t> offs_{0};
+    BigArray<char> arena_;
+    BigArray<std::uint64_t> offs_{0};
     // Each slot: 32 bits of the text's hash above, id + 1 below (0 = empty). The
     // stored hash rejects almost every wrong slot without touching the text, and
     // lets the table grow without hashing the texts again.
-    BigVector<std::uint64_t> slots_;
+    BigArray<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
 

@@ -50,7 +50,8 @@ int failReading(Output& out, Output& err, std::string_view prog, std::string_vie
 
 // A reader that goes away (`spineTrace x | head`) makes later writes fail with
 // EPIPE instead of killing the process silently, so the failure is reported and
-// the exit status says the output is incomplete. Called first in every main.
+// the exit status says the output is incomplete. runProgram (program.hpp) calls
+// it first.
 void reportBrokenPipes() noexcept;
 
 // Flushes out; on failure reports it on err. Returns the exit status to use: 0 if

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include <sys/mman.h>
-
+#include "bigalloc.hpp"
 #include "decimal.hpp"
+#include "homblock.hpp"
 #include "report.hpp"
 #include "text.hpp"
 
@@ -80,48 +80,6 @@ struct WideBlock {
     std::int64_t start2() const noexcept { return st2; }
     std::int64_t end2() const noexcept { return en2; }
     void takeEnd2(const WideBlock& o) noexcept { en2 = o.en2; }
-};
-
-// A growable array in one anonymous mapping. Growth remaps the pages instead of
-// copying them, so the array never needs room for two copies of itself, and the
-// mapping asks for huge pages: fresh 4 KiB pages cost a fault each, and the sorts
-// reach all over the array.
-template <class T>
-class MappedArray {
-public:
-    MappedArray() = default;
-    MappedArray(const MappedArray&) = delete;
-    MappedArray& operator=(const MappedArray&) = delete;
-    ~MappedArray() { release(); }
-
-    void push(const T& v) {
-        if (n_ == cap_) grow();
-        data_[n_++] = v;
-    }
-    T* data() noexcept { return data_; }
-    std::size_t size() const noexcept { return n_; }
-    void release() noexcept {
-        if (data_) ::munmap(data_, bytes_);
-        data_ = nullptr;
-        n_ = cap_ = bytes_ = 0;
-    }
-
-private:
-    void grow() {
-        const std::size_t bytes = bytes_ ? bytes_ * 2 : std::size_t{1} << 16;
-        void* p = data_ ? ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: fine if refused
-#endif
-        data_ = static_cast<T*>(p);
-        bytes_ = bytes;
-        cap_ = bytes / sizeof(T);
-    }
-
-    T* data_ = nullptr;
-    std::size_t n_ = 0, cap_ = 0, bytes_ = 0;
 };
 
 // A start coordinate as its offset from the smallest start of its genome: it
@@ -296,14 +254,16 @@ void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
         *p++ = '\t';
         if (reverse) *p++ = '-';
         p = decimalAt(p, b.end2());
-        p = std::copy_n("\t2_HomBlock_", 12, p);
+        *p++ = '\t';
+        p = std::copy(kGenome2Prefix.begin(), kGenome2Prefix.end(), p);
         p = decimalAt(p, static_cast<std::int64_t>(b.ordRev & ~B::kReverseBit));
         *p++ = '\n';
         const std::string_view tail(rest, static_cast<std::size_t>(p - rest));
         p = decimalAt(head, b.start1());
         *p++ = '\t';
         p = decimalAt(p, b.end1());
-        p = std::copy_n("\t1_HomBlock_", 12, p);
+        *p++ = '\t';
+        p = std::copy(kGenome1Prefix.begin(), kGenome1Prefix.end(), p);
         const std::string_view lead(head, static_cast<std::size_t>(p - head));
         for (std::size_t i = from; i < end; ++i) {
             out.put(lead);
@@ -315,41 +275,27 @@ void writeHomBlk(B* a, std::size_t n, const Extent& ext, Output& out) {
     }
 }
 
-// Reads the plain digits at p (at most 18, so no overflow is possible) up to a
-// tab or the end; false for anything else, which is then left to the general
-// path. Tens of millions of rows pass through here.
-bool plainDigits(const char*& p, const char* end, std::int64_t& v) noexcept {
-    constexpr std::ptrdiff_t kMaxDigits = 18;
-    const char* start = p;
-    std::int64_t x = 0;
-    while (p != end && *p != '\t') {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (d > 9 || p - start == kMaxDigits) return false;
-        x = x * 10 + d;
-        ++p;
-    }
-    if (p == start) return false;
-    v = x;
-    return true;
-}
-
 // The usual row, "L1<tab>R1<tab>[-]L2<tab>[-]R2[<tab>...]" with plain digits,
 // read in one pass; the result is what the general path gives for it. False
-// leaves the row to the general path.
+// leaves the row to the general path. Tens of millions of rows pass through here.
 bool readPlainRow(std::string_view line, Parsed& b) noexcept {
     const char* p = line.data();
-    const char* end = p + line.size();
-    if (!plainDigits(p, end, b.st1) || p == end) return false;
-    ++p;  // the tab
-    if (!plainDigits(p, end, b.en1) || p == end) return false;
-    ++p;
+    const char* const end = p + line.size();
+    // Digits, then a tab that more fields follow.
+    const auto field = [&p, end](std::int64_t& v) {
+        p = readPlainDigits(p, end, v);
+        if (!p || p == end || *p != '\t') return false;
+        ++p;
+        return true;
+    };
+    if (!field(b.st1) || !field(b.en1)) return false;
     b.reverse = p != end && *p == '-';
     if (b.reverse) ++p;
-    if (!plainDigits(p, end, b.st2) || p == end) return false;
-    ++p;
+    if (!field(b.st2)) return false;
     const bool minus3 = p != end && *p == '-';
     if (minus3) ++p;
-    if (!plainDigits(p, end, b.en2)) return false;
+    p = readPlainDigits(p, end, b.en2);
+    if (!p || (p != end && *p != '\t')) return false;
     if (minus3 && !b.reverse) b.en2 = -b.en2;  // a "-" in column 3 alone is a sign
     return true;
 }
@@ -357,8 +303,8 @@ bool readPlainRow(std::string_view line, Parsed& b) noexcept {
 }  // namespace
 
 int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
-    MappedArray<CompactBlock> compact;
-    MappedArray<WideBlock> wide;
+    BigArray<CompactBlock> compact;
+    BigArray<WideBlock> wide;
     bool isWide = false;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     // The anchor is the genome-2 start of the last-read block with the smallest
@@ -401,14 +347,14 @@ int convert(LineReader& in, std::string_view path, Output& out, Output& err) {
         }
         ext.min2 = std::min(ext.min2, b.st2);
         if (!isWide && (!CompactBlock::fits(b) || rows == CompactBlock::kMaxBlocks)) {
-            for (std::size_t i = 0; i < compact.size(); ++i) wide.push(WideBlock::from(compact.data()[i]));
+            for (std::size_t i = 0; i < compact.size(); ++i) wide.push_back(WideBlock::from(compact[i]));
             compact.release();
             isWide = true;
         }
         if (isWide) {
-            wide.push(WideBlock::make(b, rows));
+            wide.push_back(WideBlock::make(b, rows));
         } else {
-            compact.push(CompactBlock::make(b, rows));
+            compact.push_back(CompactBlock::make(b, rows));
         }
         ++rows;
     }

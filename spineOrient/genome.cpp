@@ -11,7 +11,6 @@
 #include "decimal.hpp"
 #include "lines.hpp"
 #include "report.hpp"
-#include "numbers.hpp"
 #include "text.hpp"
 
 namespace spine::orient {
@@ -177,7 +176,7 @@ bool readIndex(LineReader& in, std::string_view name, std::vector<Record>& recor
             return failLine(err, name, in.lineNumber(), {"expected a record name and a length, tab-separated"});
         std::int64_t len = 0;
         if (f[0].empty()) return failLine(err, name, in.lineNumber(), {"empty record name"});
-        if (!parseCount(f[1], &len))
+        if (!readDecimal(f[1], len) || len < 0)
             return failLine(err, name, in.lineNumber(), {"record length is not a whole number of bp"});
         records.push_back(Record{std::string(f[0]), len});
         lines.push_back(in.lineNumber());

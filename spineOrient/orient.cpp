@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "decimal.hpp"
-#include "numbers.hpp"
 #include "report.hpp"
 #include "text.hpp"
 
@@ -81,7 +80,7 @@ bool readBackbone(LineReader& in, std::string_view name, std::string_view genome
         }
         std::int64_t v[4];
         for (int i = 0; i < 4; ++i) {
-            if (parseCoordinate(f[i], &v[i])) continue;
+            if (readDecimal(f[i], v[i])) continue;
             lineLead(err, name, in.lineNumber());
             err.put("field ");
             err.putInt(i + 1);
@@ -399,21 +398,25 @@ int usage(Output& err) {
     return 1;
 }
 
+// "spineOrient: error writing MAP: REASON" and the like; returns 1.
+int mapFailed(Output& err, std::string_view what, std::string_view mapPath, int errnum) {
+    err.put(kProgram);
+    err.put(": ");
+    err.put(what);
+    err.put(mapPath);
+    err.put(": ");
+    err.put(std::string_view(std::strerror(errnum)));
+    err.put('\n');
+    err.flush();
+    return 1;
+}
+
 int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Options& opt, Output& out,
                    Output* map, std::string_view mapName, Output& err) {
     const Layout lay = planLayout(bb, records, opt);
     if (map) {
         writeMap(records, lay, *map);
-        if (!map->flush()) {
-            err.put(kProgram);
-            err.put(": error writing ");
-            err.put(mapName);
-            err.put(": ");
-            err.put(std::string_view(std::strerror(map->error())));
-            err.put('\n');
-            err.flush();
-            return 1;
-        }
+        if (!map->flush()) return mapFailed(err, "error writing ", mapName, map->error());
     }
     writeBackbone(bb, lay, out);
     return finishOutput(out, err, kProgram);
@@ -481,31 +484,13 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     // The map is written in full before the backbone, so a run that fails
     // leaves nothing on standard output.
     const int mfd = ::open(mapPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (mfd < 0) {
-        err.put(kProgram);
-        err.put(": cannot write ");
-        err.put(std::string_view(mapPath));
-        err.put(": ");
-        err.put(std::string_view(std::strerror(errno)));
-        err.put('\n');
-        err.flush();
-        return 1;
-    }
+    if (mfd < 0) return mapFailed(err, "cannot write ", mapPath, errno);
     int status;
     {
         Output map(mfd);
         status = orientAndWrite(bb, records, opt, out, &map, mapPath, err);
     }
-    if (::close(mfd) != 0 && status == 0) {
-        err.put(kProgram);
-        err.put(": error writing ");
-        err.put(std::string_view(mapPath));
-        err.put(": ");
-        err.put(std::string_view(std::strerror(errno)));
-        err.put('\n');
-        err.flush();
-        return 1;
-    }
+    if (::close(mfd) != 0 && status == 0) return mapFailed(err, "error writing ", mapPath, errno);
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "figure.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "panels.hpp"
 #include "style.hpp"
@@ -9,6 +10,9 @@
 namespace spine::plot {
 
 namespace {
+
+// Not a row class: the legend's sample of an inversion box.
+constexpr std::uint8_t kInversionClass = 0xff;
 
 constexpr int kLegendTop = kBottom + 70;
 constexpr int kLegendLine = 22;
@@ -22,6 +26,18 @@ std::string_view plural(std::uint64_t n, std::string_view one, std::string_view 
 
 // A legend sample: a short line as in the dot plot and a mark as in the orders.
 void writeSwatch(std::string& s, int x, int y, std::uint8_t cls) {
+    if (cls == kInversionClass) {
+        s += "<rect x=\"";
+        appendWhole(s, x);
+        s += "\" y=\"";
+        appendWhole(s, y - 11);
+        s += "\" width=\"28\" height=\"12\" fill=\"";
+        s += kInversionColour;
+        s += "\" fill-opacity=\"0.18\" stroke=\"";
+        s += kInversionColour;
+        s += "\" stroke-width=\"1\"/>\n";
+        return;
+    }
     const bool reverse = cls == kReverseClass;
     s += "<path stroke=\"";
     s += kColours[cls];
@@ -95,10 +111,12 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
         flow.item(kNothing, t, t.size(), true);
         const std::uint32_t named = std::min<std::uint32_t>(blocks.size(), kLegendBlocks);
         for (std::uint32_t id = 0; id < named; ++id) {
-            t.clear();
+            // The number that labels the block in the panels, then its name.
+            t = std::to_string(id + 1) + " ";
             const std::string_view label = blocks.text(id);
-            const std::size_t chars = label.empty() ? (t += "(empty name)", t.size()) : appendXmlText(t, label, 28);
-            flow.item(static_cast<std::uint8_t>(kBackboneClass0 + id % kBackboneColours), t, chars);
+            const std::size_t chars =
+                t.size() + (label.empty() ? (t += "(empty name)", 12) : appendXmlText(t, label, 28));
+            flow.item(blockClass(id), t, chars);
         }
         if (blocks.size() == 0) {
             t = "none";
@@ -106,7 +124,8 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
         } else if (blocks.size() > named) {
             t = "and ";
             appendGrouped(t, blocks.size() - named);
-            t += " more (colours repeat)";
+            t += " more (colours repeat";
+            t += blocks.size() > kLabelledBlocks ? "; numbered up to " + std::to_string(kLabelledBlocks) + ")" : ")";
             flow.item(kNothing, t, t.size());
         }
         flow.newLine();
@@ -116,6 +135,22 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
         flow.item(kHomClass, t, t.size());
         t = "RC: reverse (falls in the dot plot, square in the orders)";
         flow.item(kReverseClass, t, t.size());
+        if (sum.inversions > 0) {
+            flow.newLine();
+            t = "Inversions";
+            flow.item(kNothing, t, t.size(), true);
+            t.clear();
+            appendGrouped(t, sum.inversions);
+            t += plural(sum.inversions, " run", " runs");
+            t += " of reverse rows in falling genome-2 order, boxed";
+            if (sum.inversions > kBoxedInversions) {
+                t += " (the first ";
+                appendGrouped(t, kBoxedInversions);
+                t += ')';
+            }
+            t += "; dashed: the anti-diagonal, where inversions about the origin or terminus lie";
+            flow.item(kInversionClass, t, t.size());
+        }
     }
 
     if (dots.reduced() || orders.reduced()) {

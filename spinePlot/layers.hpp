@@ -29,7 +29,7 @@ inline constexpr std::uint8_t kNothing = 0;
 inline constexpr std::uint8_t kHomClass = 1;      // forward row off the backbone
 inline constexpr std::uint8_t kReverseClass = 2;  // reverse row
 inline constexpr std::uint8_t kBackboneClass0 = 3;  // backbone colours 3, 4, ...
-inline constexpr std::uint8_t kBackboneColours = 5;
+inline constexpr std::uint8_t kBackboneColours = 8;
 inline constexpr std::uint8_t kClasses = kBackboneClass0 + kBackboneColours;
 
 class CellGrid {

@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "listingrow.hpp"
+
 namespace spine::plot {
 
-inline constexpr std::size_t kListingFields = 9;
+inline constexpr std::size_t kListingFields = spine::kListingFields;
 
 // One listing row, reduced to what the plot needs. Positions are magnitudes:
 // the sign of a genome-2 position only says that the block is reversed.

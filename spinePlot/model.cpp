@@ -40,6 +40,28 @@ bool Model::add(const Row& row) {
     sum_.alignedBp = saturatingAdd(sum_.alignedBp, len);
     if (backbone) sum_.backboneBp = saturatingAdd(sum_.backboneBp, len);
 
+    if (backbone && lastBlock_ < kLabelledBlocks) {
+        if (lastBlock_ >= spans_.size()) spans_.resize(lastBlock_ + 1);
+        BlockSpan& b = spans_[lastBlock_];
+        if (len > b.length) b = BlockSpan{row.x0, row.y0, row.x1, row.y1, row.circ1, row.circ2, len};
+    }
+    const InversionRuns::Step step = inversionRuns_.add(row.reverse, static_cast<std::int64_t>(row.circ2));
+    if (step != InversionRuns::Step::Forward) {
+        if (step == InversionRuns::Step::Continues) {
+            if (sum_.inversions <= kBoxedInversions) {
+                InversionBox& box = boxes_.back();
+                box.x0 = std::min(box.x0, row.x0);
+                box.x1 = std::max(box.x1, row.x1);
+                box.y0 = std::min({box.y0, row.y0, row.y1});
+                box.y1 = std::max({box.y1, row.y0, row.y1});
+            }
+        } else {
+            ++sum_.inversions;
+            if (sum_.inversions <= kBoxedInversions)
+                boxes_.push_back(InversionBox{row.x0, row.x1, std::min(row.y0, row.y1), std::max(row.y0, row.y1)});
+        }
+    }
+
     maxX_ = std::max({maxX_, row.x0, row.x1});
     maxY_ = std::max({maxY_, row.y0, row.y1});
     maxC1_ = std::max(maxC1_, row.circ1);

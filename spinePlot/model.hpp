@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "homblock.hpp"
 #include "intern.hpp"
+#include "inversions.hpp"
 #include "layers.hpp"
 #include "listing.hpp"
 
@@ -26,12 +28,18 @@ inline constexpr std::uint32_t kPlotSize = kPanelSize - 2 * kPanelPad;
 inline constexpr std::size_t kExactSegments = 20000;
 inline constexpr std::size_t kExactMarks = 20000;
 
+// Backbone blocks whose place is kept for their number label, inversions whose
+// box is kept: the first ones of a listing (more would only cover the picture).
+inline constexpr std::size_t kLabelledBlocks = 60;
+inline constexpr std::size_t kBoxedInversions = 2000;
+
 // The figures of the title line.
 struct Summary {
     std::uint64_t rows = 0;
     std::uint64_t collinearBlocks = 0;
     std::uint64_t backboneBlocks = 0;
     std::uint64_t reverseRows = 0;
+    std::uint64_t inversions = 0;  // runs of reverse rows (InversionRuns), as boxed
     std::uint64_t alignedBp = 0;   // genome-1 length of all rows (saturating)
     std::uint64_t backboneBp = 0;  // genome-1 length of backbone rows (saturating)
 };
@@ -46,6 +54,20 @@ constexpr std::uint64_t rowLength(const Row& r) noexcept {
     const std::uint64_t span = r.x1 >= r.x0 ? r.x1 - r.x0 : r.x0 - r.x1;
     return saturatingAdd(span, 1);
 }
+
+// Where a backbone block's label goes: beside the middle of its longest row in
+// the dot plot and beside that row's mark in the circular orders, a place on
+// the block's line even when the block runs over the end of a genome.
+struct BlockSpan {
+    std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the longest row's ends
+    std::uint64_t c1 = 0, c2 = 0;                   // its circular numbers
+    std::uint64_t length = 0;                       // its genome-1 length
+};
+
+// The extent of an inversion in the dot plot.
+struct InversionBox {
+    std::uint64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
 
 class Model {
 public:
@@ -63,6 +85,13 @@ public:
     // Panel 1, the synteny dot plot; panel 2, the circular orders.
     const SegmentLayer& dotPlot() const noexcept { return dots_; }
     const MarkLayer& orders() const noexcept { return orders_; }
+
+    // Places of the first kLabelledBlocks backbone blocks, by block id.
+    const std::vector<BlockSpan>& blockSpans() const noexcept { return spans_; }
+    // Inversions as InversionRuns finds them, one box each (a run over the end
+    // of the listing draws as two boxes, at opposite corners). The first
+    // kBoxedInversions of them; summary().inversions counts all.
+    const std::vector<InversionBox>& inversions() const noexcept { return boxes_; }
 
     // The largest genome positions and circular numbers seen.
     std::uint64_t maxGenome1() const noexcept { return maxX_; }
@@ -83,6 +112,9 @@ private:
     SegmentLayer dots_;
     MarkLayer orders_;
     std::uint64_t maxX_ = 0, maxY_ = 0, maxC1_ = 0, maxC2_ = 0;
+    std::vector<BlockSpan> spans_;
+    std::vector<InversionBox> boxes_;
+    InversionRuns inversionRuns_;
 };
 
 }  // namespace spine::plot

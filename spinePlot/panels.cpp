@@ -1,6 +1,8 @@
 #include "panels.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "style.hpp"
@@ -242,6 +244,106 @@ void writeMarks(std::string& s, const Frame& f, const std::vector<Mark>& marks, 
     s += "\"/>\n";
 }
 
+// The X of a dot plot: collinear stretches lie on the diagonal, stretches
+// inverted about the origin or the terminus of replication (the usual
+// inversions of bacterial chromosomes, which keep the two replichores
+// balanced) on the anti-diagonal. A dashed guide line draws the anti-diagonal,
+// and every inversion gets a light box, a few pixels at least, so that short
+// ones show and the pattern reads at a glance.
+void writeInversions(std::string& s, const Frame& f, const std::vector<InversionBox>& boxes) {
+    s += "<path stroke=\"#999999\" stroke-width=\"1\" stroke-dasharray=\"4 4\" fill=\"none\" d=\"M";
+    appendCoord(s, f.px(0));
+    s += ' ';
+    appendCoord(s, f.py(f.maxY));
+    s += 'L';
+    appendCoord(s, f.px(f.maxX));
+    s += ' ';
+    appendCoord(s, f.py(0));
+    s += "\"/>\n";
+    if (boxes.empty()) return;
+    constexpr double kMinBox = 7;
+    std::string d;
+    for (const InversionBox& b : boxes) {
+        double x0 = f.px(b.x0), x1 = f.px(b.x1), y0 = f.py(b.y1), y1 = f.py(b.y0);
+        if (x1 - x0 < kMinBox) {
+            const double c = (x0 + x1) / 2;
+            x0 = c - kMinBox / 2;
+            x1 = c + kMinBox / 2;
+        }
+        if (y1 - y0 < kMinBox) {
+            const double c = (y0 + y1) / 2;
+            y0 = c - kMinBox / 2;
+            y1 = c + kMinBox / 2;
+        }
+        d += 'M';
+        appendCoord(d, x0);
+        d += ' ';
+        appendCoord(d, y0);
+        d += 'H';
+        appendCoord(d, x1);
+        d += 'V';
+        appendCoord(d, y1);
+        d += 'H';
+        appendCoord(d, x0);
+        d += 'Z';
+    }
+    s += "<path class=\"inversions\" fill=\"";
+    s += kInversionColour;
+    s += "\" fill-opacity=\"0.18\" stroke=\"";
+    s += kInversionColour;
+    s += "\" stroke-width=\"1\" d=\"";
+    s += d;
+    s += "\"/>\n";
+}
+
+// Each backbone block's number beside its longest row, in its colour on a
+// white halo. A label that would overlap one already placed
+// moves up, then down; failing both it is left out.
+void writeBlockLabels(std::string& s, const Frame& f, const std::vector<BlockSpan>& spans, bool circular) {
+    struct Placed { double x, y; };
+    std::vector<Placed> placed;
+    std::string t;
+    for (std::size_t id = 0; id < spans.size(); ++id) {
+        const BlockSpan& b = spans[id];
+        if (b.length == 0) continue;  // a block id with no row kept (cannot happen in a finished model)
+        double x = circular ? f.px(b.c1) : (f.px(b.x0) + f.px(b.x1)) / 2;
+        double y = circular ? f.py(b.c2) : (f.py(b.y0) + f.py(b.y1)) / 2;
+        // Beside the line, not on it: up and to the left of a rising chain.
+        x -= 9;
+        y -= 7;
+        const std::string label = std::to_string(id + 1);
+        const double w = 7.0 * static_cast<double>(label.size()) + 2;
+        bool ok = false;
+        for (double dy : {0.0, -13.0, 13.0, -26.0, 26.0}) {
+            const double yy = y + dy;
+            const bool clash = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
+                return std::abs(p.x - x) < w && std::abs(p.y - yy) < 12;
+            });
+            if (!clash) {
+                y = yy;
+                ok = true;
+                break;
+            }
+        }
+        if (!ok) continue;
+        placed.push_back({x, y});
+        t += "<text x=\"";
+        appendCoord(t, x);
+        t += "\" y=\"";
+        appendCoord(t, y + 4);
+        t += "\" fill=\"";
+        t += kColours[blockClass(static_cast<std::uint32_t>(id))];
+        t += "\">";
+        t += label;
+        t += "</text>\n";
+    }
+    if (t.empty()) return;
+    s += "<g class=\"labels\" font-size=\"11\" font-weight=\"bold\" text-anchor=\"middle\" stroke=\"#ffffff\" "
+         "stroke-width=\"3\" paint-order=\"stroke\" stroke-linejoin=\"round\">\n";
+    s += t;
+    s += "</g>\n";
+}
+
 }  // namespace
 
 PanelPixels writePanels(std::string& s, const Model& model) {
@@ -273,6 +375,8 @@ PanelPixels writePanels(std::string& s, const Model& model) {
         }
     }
 
+    if (model.summary().rows != 0) writeInversions(s, dot, model.inversions());
+
     PanelPixels drawn;
     const SegmentLayer& dots = model.dotPlot();
     const MarkLayer& orders = model.orders();
@@ -287,6 +391,8 @@ PanelPixels writePanels(std::string& s, const Model& model) {
         if (orders.reduced()) drawn.orders += writePixels(s, op, cls, kLeft2);
         else writeMarks(s, ord, orders.marks(), cls, markSize);
     }
+    writeBlockLabels(s, dot, model.blockSpans(), false);
+    writeBlockLabels(s, ord, model.blockSpans(), true);
     return drawn;
 }
 

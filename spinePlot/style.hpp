@@ -22,20 +22,30 @@ inline constexpr int kWidth = kLeft2 + kPanel + 40;
 inline constexpr int kTop = 112;
 inline constexpr int kBottom = kTop + kPanel;
 
-// Paul Tol's "bright" qualitative scheme, made to stay distinct for readers
-// with any common colour-vision deficiency. Its red marks reverse rows and its
-// grey the rows off the backbone; the other five take turns for the backbone
-// blocks, in the order the blocks first appear along genome 1, so that
-// neighbouring blocks of the chain differ.
+// Colour-blind-safe colours after Paul Tol: red ("bright" scheme) marks reverse
+// rows and grey the rows off the backbone; the eight colours of his "muted"
+// scheme other than its rose (too close to the red) take turns for the backbone
+// blocks, in the order the blocks first appear along genome 1, dark and light
+// alternating so that neighbouring blocks of the chain differ. Eight colours
+// still repeat on a pair of complete genomes with many blocks, so every block
+// also carries its number in both panels and in the legend.
 inline constexpr std::string_view kColours[kClasses] = {
     "#ffffff",  // nothing
     "#bbbbbb",  // HOM: muted grey
     "#ee6677",  // RC: red
-    "#4477aa", "#ccbb44", "#228833", "#aa3377", "#66ccee",
+    "#332288", "#ddcc77", "#117733", "#88ccee", "#882255", "#999933", "#44aa99", "#aa4499",
 };
 
 // Backbone rows on top: they are what the picture is about.
-inline constexpr std::uint8_t kDrawOrder[kClasses - 1] = {kHomClass, kReverseClass, 3, 4, 5, 6, 7};
+inline constexpr std::uint8_t kDrawOrder[kClasses - 1] = {kHomClass, kReverseClass, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// The colour of backbone block id.
+inline constexpr std::uint8_t blockClass(std::uint32_t id) noexcept {
+    return static_cast<std::uint8_t>(kBackboneClass0 + id % kBackboneColours);
+}
+
+// Inversions are boxed in the dot plot, in the colour of reverse rows.
+inline constexpr std::string_view kInversionColour = "#ee6677";
 
 // How wide a text is drawn, to lay it out without a font at hand. The estimate
 // is for DejaVu Sans (or a font like it): digits are wider than the average

@@ -7,27 +7,6 @@
 
 namespace spine::trace {
 
-bool canonicalDecimal(std::string_view s, std::int64_t& v) noexcept {
-    std::size_t neg = !s.empty() && s[0] == '-';
-    std::size_t digits = s.size() - neg;
-    if (digits == 0 || digits > 19) return false;
-    if (s[neg] == '0' && (digits > 1 || neg)) return false;  // "007", "-0"
-    std::uint64_t mag = 0;
-    for (std::size_t i = neg; i < s.size(); ++i) {
-        unsigned d = static_cast<unsigned char>(s[i]) - '0';
-        if (d > 9) return false;
-        mag = mag * 10 + d;  // 19 digits fit in uint64
-    }
-    if (neg) {
-        if (mag > (std::uint64_t{1} << 63)) return false;
-        v = static_cast<std::int64_t>(0 - mag);
-        return true;
-    }
-    if (mag > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    v = static_cast<std::int64_t>(mag);
-    return true;
-}
-
 void KeyTable::reserve(std::size_t keys) {
     ascVal_.reserve(keys);
     ascId_.reserve(keys);
@@ -36,7 +15,7 @@ void KeyTable::reserve(std::size_t keys) {
 
 std::uint32_t KeyTable::intern(std::string_view s) {
     std::int64_t v;
-    const bool canonical = canonicalDecimal(s, v);
+    const bool canonical = readCanonicalDecimal(s, v);
     if (canonical) {
         if (!ascVal_.empty() && v <= ascVal_.back()) {
             if (v == ascVal_.back()) return ascId_.back();
@@ -64,11 +43,11 @@ bool KeyTable::matches(std::uint32_t id, std::string_view s) const {
     const std::uint32_t w = where_[id];
     if (w & kOther) return other_.text(w & ~kOther) == s;
     std::int64_t v;
-    return canonicalDecimal(s, v) && v == ascVal_[w];
+    return readCanonicalDecimal(s, v) && v == ascVal_[w];
 }
 
 void KeyTable::dropIndex() {
-    BigVector<std::uint32_t>().swap(ascId_);
+    ascId_.release();
     std::vector<std::uint32_t>().swap(otherId_);
     other_.dropIndex();
 }

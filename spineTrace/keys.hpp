@@ -35,15 +35,11 @@ public:
 private:
     static constexpr std::uint32_t kOther = 0x80000000u;
 
-    BigVector<std::int64_t> ascVal_;  // ascending canonical decimal keys
-    BigVector<std::uint32_t> ascId_;  // their ids (lookups only)
+    BigArray<std::int64_t> ascVal_;  // ascending canonical decimal keys
+    BigArray<std::uint32_t> ascId_;  // their ids (lookups only)
     TextInterner other_;
     std::vector<std::uint32_t> otherId_;  // interner id -> key id (lookups only)
-    BigVector<std::uint32_t> where_;      // key id -> index in ascVal_, or kOther | interner id
+    BigArray<std::uint32_t> where_;      // key id -> index in ascVal_, or kOther | interner id
 };
-
-// The value of s if s is the canonical decimal text of an int64 (what decimal
-// writing would print for it), else false.
-bool canonicalDecimal(std::string_view s, std::int64_t& v) noexcept;
 
 }  // namespace spine::trace

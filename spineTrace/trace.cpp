@@ -161,14 +161,18 @@ private:
         // much faster than ids compared through lookups. Rows are counted in
         // 32 bits, so first lines fit above the name id.
         {
-            BigVector<std::pair<std::int64_t, std::uint64_t>> byLen(n);
+            struct ByLength {
+                std::int64_t length;
+                std::uint64_t lineAndName;
+            };
+            BigArray<ByLength> byLen(n);
             for (std::uint32_t i = 0; i < n; ++i)
                 byLen[i] = {blockLength_[i], static_cast<std::uint64_t>(blockFirstRow_[i]) << 32 | i};
-            std::sort(byLen.begin(), byLen.end(), [](const auto& a, const auto& b) {
-                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            std::sort(byLen.begin(), byLen.end(), [](const ByLength& a, const ByLength& b) {
+                return a.length != b.length ? a.length > b.length : a.lineAndName < b.lineAndName;
             });
             nameByRank_.resize(n);
-            for (std::uint32_t r = 0; r < n; ++r) nameByRank_[r] = static_cast<std::uint32_t>(byLen[r].second);
+            for (std::uint32_t r = 0; r < n; ++r) nameByRank_[r] = static_cast<std::uint32_t>(byLen[r].lineAndName);
         }
         rankOf_.resize(n);
         for (std::uint32_t r = 0; r < n; ++r) rankOf_[nameByRank_[r]] = r;
@@ -236,8 +240,8 @@ private:
 
     void select() {
         backboneByRank_ = selectBackbone(blockEnd1_, blockEnd2_);
-        BigVector<std::int64_t>().swap(blockEnd1_);
-        BigVector<std::int64_t>().swap(blockEnd2_);
+        blockEnd1_.release();
+        blockEnd2_.release();
     }
 
     // Pass 3: the listing.
@@ -269,20 +273,20 @@ private:
 
     // Per key (genome-1 start).
     KeyTable keys_;                             // column-0 texts
-    BigVector<std::uint8_t> reverseMark_;       // 1: a row with this key is reverse (labelled RC)
-    BigVector<std::uint32_t> blockOf_;          // the key's collinear block (name id), kNone for none
-    BigVector<std::int64_t> circular1_, circular2_;  // circular genome-1 and genome-2 numbers
-    BigVector<std::uint32_t> rowKey_;           // row ordinal - 1 -> key
+    BigArray<std::uint8_t> reverseMark_;       // 1: a row with this key is reverse (labelled RC)
+    BigArray<std::uint32_t> blockOf_;          // the key's collinear block (name id), kNone for none
+    BigArray<std::int64_t> circular1_, circular2_;  // circular genome-1 and genome-2 numbers
+    BigArray<std::uint32_t> rowKey_;           // row ordinal - 1 -> key
 
     // Per collinear block, by the id of its name (the column-5 text of its first row).
     TextInterner blockNames_;
     std::vector<std::int64_t> blockLength_;     // total genome-1 length of its rows
     std::vector<std::int64_t> blockFirstRow_;   // ordinal of its first row
     std::vector<std::uint32_t> nameByRank_;     // rank - 1 -> name (ranking only)
-    BigVector<std::uint32_t> rankOf_;           // name -> rank - 1, longest first
+    BigArray<std::uint32_t> rankOf_;           // name -> rank - 1, longest first
     // By rank - 1: the circular genome-1 and genome-2 numbers of each block's
     // last row, and whether the block is on the backbone.
-    BigVector<std::int64_t> blockEnd1_, blockEnd2_;
+    BigArray<std::int64_t> blockEnd1_, blockEnd2_;
     std::vector<std::uint8_t> backboneByRank_;
 
     std::int64_t rowCount_ = 0, rowTotal_ = 0;  // rows read so far; rows in the file

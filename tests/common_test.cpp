@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bigalloc.hpp"
 #include "decimal.hpp"
 #include "intern.hpp"
 #include "lines.hpp"
@@ -31,6 +32,32 @@ TEST(Decimal, ParsesStrictlyAndSaturates) {
         {"99999999999999999999999x", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.in), c.want) << "input '" << c.in << "'";
+}
+
+// Whole numbers are read eight digits at a time: lengths around 8 and 16, a
+// bad byte in either part, and the bounds.
+TEST(Decimal, WholeNumbers) {
+    struct Case { std::string_view text; bool ok; std::int64_t value; };
+    const Case cases[] = {
+        {"0", true, 0}, {"7", true, 7}, {"-7", true, -7}, {"+7", true, 7},
+        {"1234567", true, 1234567}, {"12345678", true, 12345678}, {"123456789", true, 123456789},
+        {"-0012345678", true, -12345678}, {"1234567890123456", true, 1234567890123456},
+        {"12345678901234567", true, 12345678901234567}, {"999999999999999999", true, 999999999999999999},
+        {"9223372036854775807", true, INT64_MAX}, {"9223372036854775808", true, INT64_MAX},
+        {"-9223372036854775808", true, INT64_MIN}, {"-99999999999999999999", true, INT64_MIN},
+        {"", false, 0}, {"-", false, 0}, {"+", false, 0}, {" 1", false, 0}, {"1 ", false, 0},
+        {"1234567a", false, 0}, {"a1234567", false, 0}, {"1234:678", false, 0}, {"1234/678", false, 0},
+        {"12345678x", false, 0}, {"1234567812345678/", false, 0}, {"\xff" "2345678", false, 0}, {"1e6", false, 0},
+        {"--1", false, 0}, {"1.0", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t v = -42;
+        EXPECT_EQ(parseWholeNumber(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : -42) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, parseDecimal(c.text)) << c.text;
+        }
+    }
 }
 
 TEST(Decimal, FormatsPlain) {
@@ -167,4 +194,54 @@ TEST(Interner, DenseIdsInFirstSeenOrder) {
     EXPECT_EQ(t.find("0"), 0u);
     EXPECT_EQ(t.find("nope"), TextInterner::kNone);
     for (std::uint32_t id = 0; id < t.size(); ++id) EXPECT_EQ(t.find(t.text(id)), id);
+}
+
+TEST(BigArray, KeepsItsContentsAcrossEveryKindOfGrowth) {
+    // From the heap to a mapping at 2 MiB, then remapped as it doubles; and the
+    // same through reserve() and append().
+    BigArray<std::uint32_t> a;
+    const std::uint32_t n = 3 * (BigArray<std::uint32_t>::kBigBytes / sizeof(std::uint32_t));
+    for (std::uint32_t i = 0; i < n; ++i) a.push_back(i * 7);
+    ASSERT_EQ(a.size(), n);
+    bool same = true;
+    for (std::uint32_t i = 0; i < n; ++i) same = same && a[i] == i * 7;
+    EXPECT_TRUE(same);
+    EXPECT_EQ(a.back(), (n - 1) * 7);
+
+    BigArray<char> text;
+    text.reserve(10);
+    std::string want;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        text.append(piece.data(), piece.size());
+        want += piece;
+    }
+    text.append(nullptr, 0);
+    EXPECT_EQ(std::string_view(text.data(), text.size()), want);
+
+    BigArray<std::uint64_t> filled(5, 9);
+    EXPECT_EQ(std::vector<std::uint64_t>(filled.begin(), filled.end()), std::vector<std::uint64_t>(5, 9));
+    filled.assign(1 << 20, 3);  // 8 MiB: a mapping, every element set
+    EXPECT_EQ(filled.size(), std::size_t{1} << 20);
+    EXPECT_EQ(filled[12345], 3u);
+    EXPECT_EQ(filled.back(), 3u);
+
+    BigArray<std::uint64_t> moved(std::move(filled));
+    EXPECT_EQ(moved.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(filled.empty());
+    BigArray<std::uint64_t> init{0};
+    EXPECT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0], 0u);
+    moved.release();
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_EQ(moved.capacity(), 0u);
+    moved.push_back(4);  // usable again after release
+    EXPECT_EQ(moved[0], 4u);
+}
+
+TEST(BigArray, ImpossibleSizesThrowInsteadOfWrapping) {
+    BigArray<std::uint64_t> a;
+    EXPECT_THROW(a.reserve(std::size_t{1} << 62), std::length_error);
+    EXPECT_THROW(a.resize(SIZE_MAX), std::length_error);
+    EXPECT_TRUE(a.empty());
 }

@@ -33,10 +33,17 @@ inline std::vector<std::string_view> splitOn(std::string_view s, char sep) {
     }
 }
 
+// A whole number (optional sign, digits); one beyond the int64 range stands for
+// the nearest bound, as the programs read it.
 inline bool toInt(std::string_view s, std::int64_t& v) {
+    const bool negative = !s.empty() && s[0] == '-';
+    std::string_view digits = s;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+    if (ec == std::errc::result_out_of_range) v = negative ? INT64_MIN : INT64_MAX;
+    return true;
 }
 
 inline bool parseMap(std::string_view text, std::vector<MapLine>& map) {

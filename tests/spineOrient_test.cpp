@@ -128,7 +128,10 @@ const BadCase kBad[] = {
     {"empty field", "c\t100\n", "1\t2\t\t4\n",
      "spineOrient: backbone: line 1: field 3, the genome-2 left end, is not a whole number\n"},
     {"beyond int64", "c\t100\n", "1\t2\t3\t99999999999999999999\n",
-     "spineOrient: backbone: line 1: field 4, the genome-2 right end, is not a whole number\n"},
+     "spineOrient: backbone: line 1: genome-2 end 9223372036854775807 lies beyond the end of genome 2 (100 bp in "
+     "genome.fai): the backbone and the genome do not belong together\n"},
+    {"a sign and nothing else", "c\t100\n", "1\t2\t+\t4\n",
+     "spineOrient: backbone: line 1: field 3, the genome-2 left end, is not a whole number\n"},
     {"ends of two signs", "c\t100\n", "1\t2\t-3\t4\n",
      "spineOrient: backbone: line 1: genome-2 ends -3 and 4 are not a segment (two non-zero ends of one sign, or 0 "
      "and 0)\n"},

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -459,4 +460,48 @@ TEST(SpinePlotSvg, NoArgumentsGivesUsage) {
     EXPECT_EQ(run({}, o, e), 1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, kUsage);
+}
+
+// Eleven backbone blocks (a real pair of complete strains has as many): eight
+// colours go round, so every block carries its number in both panels and the
+// legend ties numbers to names; each inversion gets one box.
+TEST(SpinePlotSvg, EveryBackboneBlockIsNumberedAndInversionsAreBoxed) {
+    std::string file;
+    long pos = 1, c = 1;
+    for (int b = 0; b < 11; ++b) {
+        // Two rows per block, far apart so their labels do not clash.
+        for (int k = 0; k < 2; ++k, ++c, pos += 1000)
+            file += row(std::to_string(pos), std::to_string(pos + 999), std::to_string(pos), std::to_string(pos + 999),
+                        c, "2_HomBlock_" + std::to_string(2 * b + 1), c, c);
+        // Between blocks, a reverse row; blocks 3 and 4 are split by a run of two.
+        const int reverse = b == 3 ? 2 : 1;
+        for (int k = 0; k < reverse; ++k, ++c, pos += 1000)
+            file += row(std::to_string(pos), std::to_string(pos + 999), "-" + std::to_string(200000 - pos),
+                        "-" + std::to_string(200999 - pos), c, "RC", c, 1000 - c);
+    }
+    const PlotRun r = plotBytes(file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(rendersWithData(r.out));
+    // The numbers 1..11 once in each panel, each in its block's colour.
+    std::string labels;
+    for (std::size_t at = 0; (at = r.out.find("<g class=\"labels\"", at)) != std::string::npos; ++at)
+        labels += r.out.substr(at, r.out.find("</g>", at) - at);
+    for (int b = 1; b <= 11; ++b) {
+        const std::string label = "\">" + std::to_string(b) + "</text>";
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = labels.find(label, at)) != std::string::npos; ++at) ++n;
+        EXPECT_EQ(n, 2u) << "block " << b;
+        EXPECT_NE(r.out.find(">" + std::to_string(b) + " 2_HomBlock_" + std::to_string(2 * b - 1) + "</text>"),
+                  std::string::npos)
+            << "legend entry of block " << b;
+    }
+    // Block 9 takes the first colour again: the numbers tell 1 and 9 apart.
+    EXPECT_NE(r.out.find("fill=\"#332288\">9</text>"), std::string::npos);
+    // 11 reverse runs: ten single rows and one of two rows falling by one.
+    const std::size_t boxes = r.out.find("class=\"inversions\"");
+    ASSERT_NE(boxes, std::string::npos);
+    const std::string path = r.out.substr(boxes, r.out.find('\n', boxes) - boxes);
+    EXPECT_EQ(std::count(path.begin(), path.end(), 'Z'), 11) << path;
+    EXPECT_NE(r.out.find("11 runs of reverse rows in falling genome-2 order, boxed"), std::string::npos);
+    EXPECT_NE(r.out.find("stroke-dasharray"), std::string::npos) << "the anti-diagonal";
 }

@@ -219,7 +219,7 @@ TEST(KeyTable, CanonicalDecimalsAndOtherTextsShareOneIdSpace) {
         {"0", true}, {"7", true}, {"-7", true}, {"9223372036854775807", true}, {"-9223372036854775808", true},
         {"-0", false}, {"07", false}, {"+7", false}, {"", false}, {"-", false}, {"9223372036854775808", false},
         {"-9223372036854775809", false}, {"99999999999999999999", false}, {"1a", false}, {"1 ", false}};
-    for (auto [s, want] : canon) EXPECT_EQ(trace::canonicalDecimal(s, v), want) << s;
+    for (auto [s, want] : canon) EXPECT_EQ(readCanonicalDecimal(s, v), want) << s;
 
     // Keys in ascending order, repeats, keys out of order, and texts that read as
     // the same number but are different keys.

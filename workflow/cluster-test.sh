@@ -442,7 +442,10 @@ w=$ct/broken
 mkdir -p "$w"
 # A download cut short: the first 600 bytes of a gzip-compressed GenBank file.
 head -c 600 "$data/genome_3.gbk.gz" > "$w/cut.gbk.gz"
+# The same aligner as the local run, whose results the other pairs must equal.
+aligner_line=$(grep '^aligner:' "$config" || true)
 cat > "$w/config.yaml" <<EOF
+$aligner_line
 genomes:
   - $data/genome_1.gbk.gz
   - $data/genome_2.gbk.gz

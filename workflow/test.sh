@@ -10,12 +10,16 @@
 #    must equal workflow/test/expected/; the backbone files must equal the ones
 #    in examples/real/ (made by hand with the same aligner); no scratch or
 #    half-written file may be left; a second dry run must find nothing to do.
-#    The results stay in BUILD_DIR/workflow-test/results/.
+#    Every pair has BED and GFF3 tracks of both genomes. Snakemake's HTML
+#    report (written offline by scripts/make_report.py) is opened in headless
+#    Chromium (scripts/check_report.py): the summary table on its first page,
+#    every pair's plot rendering, every inversion table.
+#    The results stay in BUILD_DIR/workflow-test/results/, the report's
+#    screenshots in BUILD_DIR/workflow-test/report-shots/.
 #    The same with aligner spineAlign (the default): its listings and summary
 #    must equal workflow/test/expected/spineAlign/, and no XMFA file is made.
-# 2. The summary script on real listings with reverse and out-of-order rows
-#    (from examples/real/) against workflow/test/expected/real_stats.tsv, and
-#    genome lengths of multi-record FASTA and GenBank files.
+# 2. Genome lengths of multi-record FASTA and GenBank files; orientation of
+#    genome 2 (orient: auto and off).
 # 3. Failures: a program that fails, either aligner failing, a file that is
 #    not a genome, unsafe genome names, a missing program. Each must fail the
 #    run with a message and leave no output of the failed step.
@@ -30,11 +34,15 @@ root=$(cd "$here/.." && pwd)
 missing=""
 command -v snakemake >/dev/null 2>&1 || missing="$missing snakemake"
 command -v progressiveMauve >/dev/null 2>&1 || missing="$missing progressivemauve"
+# The report: a browser to open it, and the React that its page is built on.
+command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
+[ -f /usr/share/nodejs/react/umd/react.production.min.js ] || missing="$missing node-react"
+[ -f /usr/share/nodejs/react-dom/umd/react-dom.production.min.js ] || missing="$missing node-react-dom"
 if [ -n "$missing" ]; then
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
         echo "installing the workflow's prerequisites:$missing (this takes a few minutes)"
         DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq$missing >/dev/null || {
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null || {
                 echo "apt-get failed; install these packages and retry:$missing" >&2
                 exit 1
             }
@@ -52,7 +60,7 @@ done
 [ -d "$build" ] || { echo "no build folder $build: run make build first" >&2; exit 1; }
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for p in spineClean pairCoords spineTrace spinePlot; do
+for p in spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do
     [ -x "$bin/$p" ] || { echo "$bin/$p is missing: build the suite first (make build)" >&2; exit 1; }
 done
 
@@ -91,7 +99,7 @@ res=$out/results
 for pair in genome_1_vs_genome_2 genome_1_vs_genome_3 genome_2_vs_genome_3; do
     check "$pair: listing as expected" cmp "$here/test/expected/$pair.listing" "$res/$pair/$pair.listing"
     check "$pair: backbone equals examples/real" cmp "$root/examples/real/$pair.backbone" "$res/$pair/$pair.backbone"
-    for ext in xmfa mauve homblk stats.tsv; do
+    for ext in xmfa mauve homblk stats.tsv inversions.tsv inversions.html genome1.bed genome2.bed genome1.gff3 genome2.gff3; do
         check "$pair: $pair.$ext written" test -s "$res/$pair/$pair.$ext"
     done
     check "$pair: plot is an SVG" grep -q '<svg' "$res/$pair/$pair.svg"
@@ -103,6 +111,27 @@ leftovers=$(find "$res" -name '*.part' -o -name '*.sslist')
 check "no half-written or .sslist file left" test -z "$leftovers"
 smk "$out" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" > "$tmp/again.log" 2>&1
 check "a second run has nothing to do" grep -q 'Nothing to be done' "$tmp/again.log"
+check "genome_1_vs_genome_3: GFF3 of genome 2 on its record" \
+    grep -q "^NC_025736	spine	syntenic_region	" "$res/genome_1_vs_genome_3/genome_1_vs_genome_3.genome2.gff3"
+
+echo "== the HTML report in headless Chromium"
+# Snakemake's report writer runs in the Python that runs Snakemake.
+smk_python=$(sed -n '1s/^#! *//p' "$(command -v snakemake)" | cut -d' ' -f1)
+[ -x "$smk_python" ] || smk_python=python3
+if (cd "$out" && "$smk_python" "$here/scripts/make_report.py" -s "$here/Snakefile" --directory "$out" \
+        --configfile "$here/test/config.yaml" --config bin_dir="$bin" --report "$res/report.html") \
+        > "$out/report.log" 2>&1; then
+    pass "snakemake --report writes results/report.html (log: $out/report.log)"
+else
+    fail "snakemake --report writes results/report.html (log: $out/report.log)"
+    tail -n 20 "$out/report.log"
+fi
+if python3 "$here/scripts/check_report.py" "$res/report.html" "$res/summary.tsv" "$out/report-shots" > "$tmp/chromium.log" 2>&1; then
+    pass "Chromium shows the summary table, every plot and every inversion table (screenshots: $out/report-shots)"
+else
+    fail "Chromium shows the summary table, every plot and every inversion table"
+fi
+sed 's/^/    /' "$tmp/chromium.log"
 
 echo "== the example with spineAlign"
 sa=$build/workflow-test-spineAlign
@@ -124,23 +153,6 @@ check "spineAlign: summary.tsv as expected, naming the aligner" \
 check "spineAlign: no half-written file left" test -z "$(find "$sa/results" -name '*.part')"
 
 # --- 2. the summary script on real listings ----------------------------------
-echo "== summary numbers on real listings"
-printf 'genome\tformat\trecords\tlength\nx\tFASTA\t1\t1\n' > "$tmp/x.tsv"
-printf 'listing\trows\tcollinear_blocks\tbackbone_blocks\treverse_rows\taligned_bp\tbackbone_bp\tbackbone_share\n' > "$tmp/real_stats.tsv"
-for name in $(tail -n +2 "$here/test/expected/real_stats.tsv" | cut -f1); do
-    d=$tmp/real
-    mkdir -p "$d"
-    "$bin/spineClean" "$root/examples/real/$name.backbone" > "$d/$name.mauve" &&
-        "$bin/pairCoords" "$d/$name.mauve" > "$d/$name.homblk" &&
-        "$bin/spineTrace" "$d/$name.homblk" > "$d/$name.listing" &&
-        python3 "$here/scripts/pair_stats.py" "$name" "$tmp/x.tsv" "$tmp/x.tsv" "$d/$name.listing" |
-        tail -n 1 | cut -f1,6- >> "$tmp/real_stats.tsv"
-done
-check "pair_stats.py on real listings" cmp "$here/test/expected/real_stats.tsv" "$tmp/real_stats.tsv"
-printf '1\t5\t1_HomBlock_1\t1\t5\t2_HomBlock_1\t1\t1\tRC\n' > "$tmp/mislabel.listing"
-check "pair_stats.py rejects a forward row labelled RC" sh -c \
-    "! python3 '$here/scripts/pair_stats.py' p '$tmp/x.tsv' '$tmp/x.tsv' '$tmp/mislabel.listing' 2>'$tmp/err' && grep -q 'line 1' '$tmp/err'"
-
 echo "== genome lengths over all records"
 printf '>r1 first\r\nACGT\r\nAC\r\n\r\n>r2\r\nNNNNN\r\n' | gzip > "$tmp/multi.fa.gz"
 python3 "$here/scripts/prepare_genome.py" multi "$tmp/multi.fa.gz" "$tmp/multi.fasta" "$tmp/multi.tsv"
@@ -178,13 +190,13 @@ done
 col() { awk -F'\t' -v c="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == c) k = i } NR == 2 { print $k }' "$1"; }
 sum_auto=$tmp/rc_auto/results/summary.tsv sum_off=$tmp/rc_off/results/summary.tsv
 check "auto: genome 2 turned, no reverse row left" \
-    test "$(col "$sum_auto" records_turned)/$(col "$sum_auto" reverse_rows)/$(col "$sum_auto" genome2_records)" = "1/0/1"
+    test "$(col "$sum_auto" records_turned)/$(col "$sum_auto" rc_rows)/$(col "$sum_auto" genome2_records)" = "1/0/1"
 check "auto: the backbone share of the forward pair" test "$(col "$sum_auto" backbone_share)" = "1.0000"
 check "auto: the plot says genome 2 was turned" grep -q '>genome 2 reverse-complemented</text>' "$tmp/rc_auto/results/genome_1_vs_rc2/genome_1_vs_rc2.svg"
 check "off: the plot says nothing of it" sh -c "! grep -q 'reverse-complemented' '$tmp/rc_off/results/genome_1_vs_rc2/genome_1_vs_rc2.svg'"
 check "auto: the map is kept" grep -q "^rc2	2199	1	1	-	0	" "$tmp/rc_auto/results/genome_1_vs_rc2/genome_1_vs_rc2.map.tsv"
 check "off: the aligner's strand, every row reverse" \
-    test "$(col "$sum_off" records_turned)/$(col "$sum_off" rows)" = "0/$(col "$sum_off" reverse_rows)"
+    test "$(col "$sum_off" records_turned)/$(col "$sum_off" rows)" = "0/$(col "$sum_off" rc_rows)"
 check "off: no spineOrient step" test ! -e "$tmp/rc_off/results/genome_1_vs_rc2/genome_1_vs_rc2.map.tsv"
 # A draft of two records: in mode all it becomes genome 2 of its pairs; listed
 # first in mode list, it gets a warning.
@@ -212,7 +224,7 @@ mode: all
 EOF
 # A spineTrace that writes part of its output, then fails; with each aligner.
 mkdir -p "$tmp/badbin"
-for p in spineAlign spineOrient spineClean pairCoords spinePlot; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+for p in spineAlign spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
 printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
 chmod +x "$tmp/badbin/spineTrace"
 for aligner in spineAlign progressiveMauve; do
@@ -233,7 +245,7 @@ done
 
 # spineAlign failing after writing part of its output.
 mkdir -p "$tmp/badalign"
-for p in spineOrient spineClean pairCoords spineTrace spinePlot; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
+for p in spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
 printf '#!/bin/sh\necho "seq0_leftend"\necho "spineAlign: g.fasta: not a FASTA file" >&2\nexit 1\n' > "$tmp/badalign/spineAlign"
 chmod +x "$tmp/badalign/spineAlign"
 w=$tmp/w1b
@@ -272,7 +284,7 @@ check "its message is in its log" grep -q 'bad_alloc' "$w/results/genome_1_vs_ge
 
 # A spineOrient that writes part of its map and output, then fails.
 mkdir -p "$tmp/badorient"
-for p in spineClean pairCoords spineTrace spinePlot; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
+for p in spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
 cat > "$tmp/badorient/spineOrient" <<'EOF'
 #!/bin/sh
 while [ $# -gt 0 ]; do case $1 in --map) echo partial > "$2"; shift ;; esac; shift; done
@@ -308,9 +320,9 @@ w=$tmp/w4
 smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log" 2>&1
 check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
-check "missing programs are named" grep -q 'spineOrient, spineClean, pairCoords, spineTrace, spinePlot not found' "$tmp/w5.log"
+check "missing programs are named" grep -q 'spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" aligner=spineAlign > "$tmp/w5b.log" 2>&1
-check "spineAlign is needed for aligner spineAlign" grep -q 'spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot not found' "$tmp/w5b.log"
+check "spineAlign is needed for aligner spineAlign" grep -q 'spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5b.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" aligner=mauve > "$tmp/w5c.log" 2>&1
 check "an unknown aligner is refused" grep -q "aligner must be 'spineAlign' or 'progressiveMauve', not 'mauve'" "$tmp/w5c.log"
 
@@ -335,9 +347,12 @@ awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1,
     "$tmp/w6.log" | sort > "$tmp/jobs"
 cat > "$tmp/jobs.expected" <<'EOF'
 all 1
+genome_records 1
+inversions_html 99
 orient_stats 99
 pair_coords 99
 pair_stats 99
+pair_track 396
 prepare_genome 100
 spine_align 99
 spine_clean 99
@@ -345,7 +360,7 @@ spine_orient 99
 spine_plot 99
 spine_trace 99
 summary 1
-total 894
+total 1390
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "jobs per rule for 99 pairs"

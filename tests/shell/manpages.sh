@@ -17,7 +17,7 @@ bad() { echo "FAIL $*"; fail=1; }
 
 command -v groff > /dev/null 2>&1 || { echo "FAIL groff is not installed (make prereqs installs groff-base)"; exit 1; }
 
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineAlign spinePair)
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
 
 # The project's version, as project() sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/../CMakeCache.txt" 2>/dev/null)
@@ -224,6 +224,33 @@ if [ -x "$bin/spineOrient" ]; then
     sed -E 's|error writing output: .*|error writing output: REASON|' err | has_lines spineOrient "write error"
 fi
 
+# spineStats and spineExport: their failures as the pages give them, and the
+# examples on the worked listing.
+for p in spineStats spineExport; do
+    [ -x "$bin/$p" ] || continue
+    extra=(); [ $p = spineExport ] && extra=(--bed1)
+    "$bin/$p" > out 2> err; st=$?
+    [ $st = 1 ] && [ -s err ] && [ ! -s out ] || bad "$p without arguments: status $st; the page says 1 and a message"
+    "$bin/$p" --help > out 2> err; st=$?
+    [ $st = 0 ] && grep -q "^usage: $p" out || bad "$p --help: status $st"
+    rm -f PATH
+    "$bin/$p" PATH "${extra[@]}" > out 2> err; st=$?
+    [ $st = 1 ] && [ ! -s out ] || bad "$p PATH (missing): status $st"
+    sed -E 's|cannot open PATH: .*|cannot open PATH: REASON|' err | has_lines "$p" "open failure"
+    printf '1\t2\t3\n' > PATH
+    "$bin/$p" PATH "${extra[@]}" > out 2> err; st=$?
+    [ $st = 1 ] && [ ! -s out ] || bad "$p PATH (too few fields): status $st"
+    sed -E 's/: line [0-9]+: /: line N: /; s/, found [0-9]+\)$/, found M)/' err | has_lines "$p" "not a listing line"
+done
+if [ -x "$bin/spineStats" ] && [ -x "$bin/spineExport" ] && [ -f pair.listing ]; then
+    "$bin/spineStats" pair.listing --length1 200 --length2 200 --inversions inv.tsv | cut -f 2,3,4,16,19,20,21,22 > out &&
+        has_lines spineStats "example row" squeeze < out
+    cut -f 1,5-12 inv.tsv | has_lines spineStats "example inversions" squeeze
+    printf 'ctgA\t60\nctgB\t140\n' > genome2.fai
+    "$bin/spineExport" pair.listing --bed2 --records2 genome2.fai > out && has_lines spineExport "example BED" squeeze < out
+    "$bin/spineExport" pair.listing --gff3-1 --name1 chr1 --records2 genome2.fai | head -n 4 > out &&
+        has_lines spineExport "example GFF3" squeeze < out
+fi
 # spineAlign: its worked example and its messages, as the program gives them.
 if [ -x "$bin/spineAlign" ]; then
     "$bin/spineAlign" > out 2> err; st=$?

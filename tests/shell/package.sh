@@ -20,10 +20,8 @@ done
 
 progs=(spineClean pairCoords spineTrace spanLabel)
 [ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-[ -x "$bin/spineOrient" ] && progs+=(spineOrient)
-[ -x "$bin/spineAlign" ] && progs+=(spineAlign)
-[ -x "$bin/spinePair" ] && progs+=(spinePair)
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineAlign spinePair)
+for p in spineOrient spineStats spineExport spineAlign spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.

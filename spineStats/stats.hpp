@@ -1,0 +1,135 @@
+// spineStats: what a backbone listing tells, as one row of a table.
+//
+// Reads the listing that spineTrace writes, once, as a stream, and prints a
+// header line and one tab-separated row: how much of each genome the backbone,
+// the forward rows off it (HOM) and the reverse rows (RC) cover; the inversions
+// (runs of reverse rows that keep their order, read backwards, in genome 2);
+// and how far apart the two circular orders of the rows are (breakpoints and
+// the double-cut-and-join distance). Many pairs' rows concatenate into one
+// table. With --inversions, one line per inversion goes to a file of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bigalloc.hpp"
+#include "intern.hpp"
+#include "inversions.hpp"
+#include "listingrow.hpp"
+#include "homblock.hpp"
+#include "order.hpp"
+#include "output.hpp"
+
+namespace spine::stats {
+
+inline constexpr std::string_view kProgram = "spineStats";
+
+inline constexpr std::string_view kUsage =
+    "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P] [--inversions FILE]\n"
+    "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
+    "each genome, inversions, breakpoints, double-cut-and-join distance) and writes a header line\n"
+    "and one tab-separated row. --length1/--length2 give the genome lengths (for the shares of each\n"
+    "genome and the inversions' positions), --origin1/--origin2 the origins of replication\n"
+    "(default 1), --inversions a file for one line per inversion.\n";
+
+struct Options {
+    std::string listing;
+    std::optional<std::int64_t> length[2];
+    std::int64_t origin[2] = {1, 1};
+    bool originGiven[2] = {false, false};
+    std::string inversions;  // empty: none
+};
+
+// Reads the command line. On a fault returns false with a message (without the
+// program name) in error.
+bool parseOptions(std::span<const char* const> args, Options& opt, std::string& error);
+
+// An inversion: a maximal run of reverse rows, consecutive in the listing (the
+// last row next to the first: genome 1 is a circle), whose circular genome-2
+// numbers fall by exactly one from each row to the next (n to 1 counting as a
+// fall of one when the numbers are a permutation of 1..n).
+struct Inversion {
+    std::uint32_t first = 0, last = 0;   // 0-based rows; first > last when it runs over the listing's end
+    std::int64_t start1 = 0, end1 = 0;   // genome-1 ends: first row's lower end, last row's upper end
+    std::int64_t start2 = 0, end2 = 0;   // genome-2 ends (positive): last row's lower end, first row's upper end
+};
+
+struct Summary {
+    std::uint64_t rows = 0, collinearBlocks = 0, backboneBlocks = 0;
+    std::uint64_t backboneRows = 0, homRows = 0, rcRows = 0;
+    std::uint64_t backboneBp[2] = {0, 0}, homBp[2] = {0, 0}, rcBp[2] = {0, 0}, alignedBp[2] = {0, 0};
+    std::uint64_t inversions = 0, inversionBp1 = 0;
+    std::optional<OrderDistance> order;  // empty: the genome-2 numbers are not a permutation of 1..rows
+};
+
+// One inversion's line, worked out against the genome lengths.
+struct InversionLine {
+    std::uint64_t rows = 0;
+    std::uint64_t length[2] = {0, 0};
+    // Offsets of the centre from the origin and from the terminus, as doubled
+    // numerator over doubled genome length; empty without the genome length.
+    std::optional<std::int64_t> originOffset[2], terminusOffset[2];
+    std::int64_t twiceLength[2] = {0, 0};
+};
+
+// Accumulates the rows of one listing.
+class Tally {
+public:
+    static constexpr std::uint64_t kMaxRows = 0xfffffffeu;
+
+    explicit Tally(const Options& opt) : opt_(opt) {}
+
+    // Adds the next row. False when the listing has more than kMaxRows rows.
+    bool add(const ListingRow& row);
+    // Ends the listing: joins the inversions that meet across the ends of the
+    // numbering and compares the two orders.
+    const Summary& finish();
+
+    const Summary& summary() const noexcept { return sum_; }
+    const BigArray<Inversion>& inversions() const noexcept { return runs_; }
+    InversionLine describe(const Inversion& inv) const;
+
+private:
+    bool joins(std::int64_t before, std::int64_t after) const noexcept;
+    static Inversion merged(const Inversion& a, const Inversion& b) noexcept;
+
+    const Options& opt_;
+    Summary sum_;
+    CollinearRuns collinear_;
+    TextInterner blocks_;
+    std::string lastBlock_;
+    bool haveBlock_ = false;
+
+    BigArray<std::uint32_t> circ2_;  // per row, 0 when outside 1..kMaxRows
+    Bits reverse_;
+    BigArray<Inversion> runs_;
+    InversionRuns inversionRuns_;
+    std::int64_t prevCirc2_ = 0, firstCirc2_ = 0;
+    bool permutation_ = false;
+    std::uint64_t maxPos_[2] = {0, 0};  // largest position seen in each genome
+};
+
+// The header line and the row (the listing's name first).
+void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt);
+// The inversion lines, with their header.
+void writeInversions(Output& out, const Tally& tally);
+
+// Appends num/den (den > 0) with `decimals` decimals, rounded half away from
+// zero: exact, whatever the magnitudes.
+__extension__ typedef __int128 Wide;
+void appendFraction(std::string& s, Wide num, Wide den, int decimals = 4);
+
+// The whole program: args are the command-line arguments after the program name.
+int run(std::span<const char* const> args, Output& out, Output& err);
+
+// The same on a listing already in memory (name is used in messages and in the
+// table); the inversions, when opt.inversions is set, go to *inversionsOut
+// instead of a file.
+int runOnBytes(std::string_view data, std::string_view name, const Options& opt, Output& out, Output& err,
+               std::string* inversionsOut = nullptr);
+
+}  // namespace spine::stats
