@@ -98,12 +98,12 @@ def pipeline(bin_dir, backbone, genome2, work, tag):
     return cur
 
 
-def fmt(v, spec=".4f"):
+def fmt(v, form=".4f"):
     if v is None:
         return "-"
     if isinstance(v, float) and v != v:
         return "nan"
-    return format(v, spec)
+    return format(v, form)
 
 
 def main(argv):

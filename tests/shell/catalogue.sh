@@ -1,8 +1,8 @@
 #!/bin/bash
-# Bad-input catalogue for all four programs. Part 1: every fixture in
+# Bad-input catalogue for all four programs. First: every fixture in
 # tests/catalogue/input through every program, against the expected standard
 # output, standard error and exit status in tests/catalogue/expected (UPDATE=1
-# rewrites them). Part 2: inputs and outputs that need a live process: huge
+# rewrites them). Second: inputs and outputs that need a live process: huge
 # lines, directories, missing files, dangling links, FIFOs, pipes, a full disk,
 # a closed stdout and a reader that stops early.
 # Usage: catalogue.sh BIN_DIR TESTS_DIR
@@ -18,7 +18,7 @@ check() { if [ "$2" = 0 ]; then ok "$1"; else bad "$1"; fi; }
 declare -A extra=([spineTrace]="" [pairCoords]="" [spineClean]="" [spanLabel]="A B")
 progs="spineTrace pairCoords spineClean spanLabel"
 
-# Part 1: fixtures. Paths are given relative to the input folder so that
+# First: fixtures. Paths are given relative to the input folder so that
 # messages naming the file are the same wherever the tree lives.
 mkdir -p "$cat/expected"
 for input in "$cat"/input/*; do
@@ -41,7 +41,7 @@ for input in "$cat"/input/*; do
 done
 [ "${UPDATE:-}" = 1 ] && exit 0
 
-# Part 2.
+# Second: live inputs.
 # A single 50 MB line: without tabs it is one field; with six fields it is an
 # ordinary row whose third column is huge.
 head -c 50000000 /dev/zero | tr '\0' x > "$tmp/long1"

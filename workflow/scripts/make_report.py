@@ -41,7 +41,7 @@ COPYRIGHT = {
 # Takes the place of vega, vega-lite and vega-embed: the two pages that draw
 # Vega charts get a note, and the promise they wait on resolves.
 VEGA_NOTE = r"""
-var vegaEmbed = function (target, spec) {
+var vegaEmbed = function (target, chart) {
     var el = typeof target === "string" ? document.querySelector(target) : target;
     if (el) {
         var p = document.createElement("p");
