@@ -1,9 +1,9 @@
 #!/bin/sh
 # Tests of the Snakemake workflow (make workflow-test).
 #   sh workflow/test.sh BUILD_DIR
-# Needs the suite built in BUILD_DIR/bin, Snakemake and progressiveMauve; the
-# last two are installed from Debian when missing and run as root, otherwise the
-# apt-get command to run is printed.
+# Needs the suite built in BUILD_DIR/bin and the packages of the group workflow
+# of tools/prereqs.sh (Snakemake, progressiveMauve, what the HTML report and its
+# check need), which that script installs when run as root.
 #
 # 1. The example: the three genomes Debian's progressivemauve package ships,
 #    all against all, with two local jobs. The listings and results/summary.tsv
@@ -31,27 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 # --- prerequisites ---------------------------------------------------------
-missing=""
-command -v snakemake >/dev/null 2>&1 || missing="$missing snakemake"
-command -v progressiveMauve >/dev/null 2>&1 || missing="$missing progressivemauve"
-# The report: a browser to open it, and the React that its page is built on.
-command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
-[ -f /usr/share/nodejs/react/umd/react.production.min.js ] || missing="$missing node-react"
-[ -f /usr/share/nodejs/react-dom/umd/react-dom.production.min.js ] || missing="$missing node-react-dom"
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        echo "installing the workflow's prerequisites:$missing (this takes a few minutes)"
-        DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null || {
-                echo "apt-get failed; install these packages and retry:$missing" >&2
-                exit 1
-            }
-    else
-        echo "missing prerequisites:$missing" >&2
-        echo "run: sudo apt-get install -y$missing" >&2
-        exit 1
-    fi
-fi
+sh "$root/tools/prereqs.sh" workflow || exit 1
 data=/usr/share/doc/progressivemauve/test_data
 for i in 1 2 3; do
     [ -f "$data/genome_$i.gbk.gz" ] || { echo "$data/genome_$i.gbk.gz is missing (package progressivemauve)" >&2; exit 1; }

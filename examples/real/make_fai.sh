@@ -2,9 +2,9 @@
 # Write, beside each example backbone of this folder, the FASTA index of its
 # genome 2 (NAME.genome2.fai: record name, length, byte offset, bases per line,
 # bytes per line), so that spineOrient can be run on the examples without the
-# sequences. Genomes are fetched from Debian's packages by fetch_genomes.sh; a
-# GenBank genome is indexed as the FASTA file the workflow makes of it
-# (workflow/scripts/prepare_genome.py).
+# sequences. Genomes are fetched from Debian's packages by
+# examples/genomes/fetch.sh, the project's one fetcher; a GenBank genome is
+# indexed as the FASTA file that fetch.sh writes beside it.
 #
 # usage: make_fai.sh [OUTDIR]      (default: the folder of this script)
 set -euo pipefail
@@ -13,7 +13,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 OUT="$(cd "${1:-$HERE}" && pwd)"
 W="$(mktemp -d)"
 trap 'rm -rf "$W"' EXIT
-"$HERE/fetch_genomes.sh" "$W"
+sh "$HERE/../genomes/fetch.sh" "$W"
 cd "$W"
 
 # faidx's columns for a FASTA file (records of uniform line width)
@@ -43,12 +43,10 @@ PY
 }
 
 while read -r example genome2; do
-  src=$genome2
   case $genome2 in
-    *.gbk) python3 "$HERE/../../workflow/scripts/prepare_genome.py" "${genome2%.gbk}" "$genome2" "$genome2.fa" "$genome2.tsv"
-           src=$genome2.fa ;;
-  esac
-  index "$src" > "$OUT/$example.genome2.fai"
+    *.gbk) index "${genome2%.gbk}.fasta" ;;
+    *) index "$genome2" ;;
+  esac > "$OUT/$example.genome2.fai"
 done <<'LIST'
 genome_1_vs_genome_2 genome_2.gbk
 genome_2_vs_genome_3 genome_3.gbk
