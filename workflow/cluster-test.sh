@@ -56,7 +56,10 @@ done
 [ -d "$build" ] || die "no build folder $build: run make build first"
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for p in spineClean pairCoords spineTrace spinePlot; do
+# The suite's compiled programs, as the build lists them: the workflow runs them.
+programs=$(awk -F '\t' '$2 == "compiled" { print $1 }' "$build/programs.tsv" 2>/dev/null)
+[ -n "$programs" ] || die "$build/programs.tsv is missing: configure and build the suite first (make build)"
+for p in $programs; do
     [ -x "$bin/$p" ] || die "$bin/$p is missing: build the suite first (make build)"
 done
 
