@@ -19,6 +19,7 @@
 #   cluster   make cluster-test: Snakemake, progressiveMauve and a one-node
 #             SLURM cluster (slurmctld, slurmd, munge, the SLURM client)
 #   mauve     progressiveMauve alone: make agree, examples/real/make_real.sh
+#   bench     make bench: GNU time, for the peak memory of every run
 #   fuzz      make fuzz: clang with its libFuzzer runtime
 #
 # What is missing is installed with apt-get (--no-install-recommends) when run
@@ -60,12 +61,13 @@ cluster cmd slurmd slurmd
 cluster cmd munged munge
 cluster cmd sbatch slurm-client
 mauve cmd progressiveMauve progressivemauve
+bench file /usr/bin/time time
 fuzz cmd clang++ clang
 fuzz glob /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a libclang-rt-dev
 EOF
 }
 
-groups="core workflow cluster mauve fuzz"
+groups="core workflow cluster mauve bench fuzz"
 list=0
 [ "${1:-}" = --list ] && { list=1; shift; }
 [ $# -gt 0 ] || set -- core
