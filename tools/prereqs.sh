@@ -117,9 +117,9 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
 fi
 # Another apt-get (another shell installing, unattended upgrades) holds the
 # dpkg lock for a while at most: wait for it rather than fail.
-apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 # shellcheck disable=SC2086 # one word a package
-apt update -qq && apt install -y -qq --no-install-recommends $missing > /dev/null
+apt_get update -qq && apt_get install -y -qq --no-install-recommends $missing > /dev/null
 status=$?
 [ -n "$policy" ] && rm -f "$policy"
 trap - EXIT INT TERM HUP
