@@ -17,36 +17,66 @@
 # are there (a build or an installation), otherwise from the PATH.
 set -u
 prog=spinePair
+version=@PROJECT_VERSION@
 usage() {
     cat <<'USAGE'
 usage: spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 Aligns two genomes (FASTA, plain or gzip) with spineAlign and runs the whole
 pipeline: spineOrient, spineClean, pairCoords, spineTrace and spinePlot. Writes
 NAME1_vs_NAME2.listing, its plot NAME1_vs_NAME2.svg and the files between them
-into OUTDIR. Options (--preset, -t, --min-gap, --min-len) go to spineAlign.
+into OUTDIR. Options (--preset, -t/--threads, --min-gap, --min-len, --paf) go
+to spineAlign; -h/--help shows this text, --version the version.
 USAGE
 }
-case ${1:-} in -h|--help) usage; exit 0 ;; esac
-if [ $# -lt 3 ]; then
-    echo "$prog: two genome files and an output folder are needed" >&2
+# The command line as every program of the suite reads it: a fault is one
+# line and the usage on standard error, exit status 1.
+bad_usage() {
+    echo "$prog: $1" >&2
     usage >&2
     exit 1
-fi
+}
 
-# The last three arguments; the ones before them are spineAlign's options.
+# spineAlign's options are kept, in order, at the end of "$@" (the words of a
+# for loop are fixed when it starts); the three operands go to g1, g2, outdir.
 n=$#
-i=0
-opts_end=$((n - 3))
+count=0
+needs_value=
+options_end=
 for a; do
-    i=$((i + 1))
-    if [ $i -le $opts_end ]; then
+    if [ -n "$needs_value" ]; then
         set -- "$@" "$a"
-    elif [ $i = $((opts_end + 1)) ]; then g1=$a
-    elif [ $i = $((opts_end + 2)) ]; then g2=$a
-    else outdir=$a
+        needs_value=
+        continue
     fi
+    if [ -z "$options_end" ]; then
+        case $a in
+            -h | --help) usage; exit 0 ;;
+            --version) echo "$prog $version"; exit 0 ;;
+            --) options_end=1; continue ;;
+            --help=* | --version=*) bad_usage "option ${a%%=*} takes no value" ;;
+            --preset | --threads | --min-gap | --min-len | --paf | -t)
+                set -- "$@" "$a"; needs_value=$a; continue ;;
+            --preset=* | --threads=* | --min-gap=* | --min-len=* | --paf=* | -t?*)
+                set -- "$@" "$a"; continue ;;
+            --*) bad_usage "unknown option '${a%%=*}'" ;;
+            -?*) bad_usage "unknown option '$a'" ;;
+        esac
+    fi
+    count=$((count + 1))
+    case $count in
+        1) g1=$a ;;
+        2) g2=$a ;;
+        3) outdir=$a ;;
+        *) bad_usage "extra operand '$a'" ;;
+    esac
 done
-shift "$n"   # "$@" now holds the options alone
+[ -z "$needs_value" ] || bad_usage "option $needs_value needs a value"
+case $count in
+    0) bad_usage "missing GENOME1" ;;
+    1) bad_usage "missing GENOME2" ;;
+    2) bad_usage "missing OUTDIR" ;;
+esac
+shift "$n"   # "$@" now holds spineAlign's options alone
 
 here=$(cd "$(dirname "$0")" && pwd)
 find_prog() {

@@ -6,6 +6,7 @@
 #include "lines.hpp"
 #include "listing.hpp"
 #include "model.hpp"
+#include "options.hpp"
 #include "report.hpp"
 
 namespace spine::plot {
@@ -62,29 +63,18 @@ int plot(LineReader& in, std::string_view name, std::string_view note, Output& o
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    std::string_view note;
-    const char* path = nullptr;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a(args[i]);
-        if (a == "--note" && i + 1 < args.size()) {
-            note = args[++i];
-        } else if (a.starts_with("--note=")) {
-            note = a.substr(7);
-        } else if (a == "--note") {
-            err.put("spinePlot: --note needs a text\n");
-            return failWithUsage(err, kUsage);
-        } else if (!path) {
-            path = args[i];
-        }
-    }
-    if (!path) return failWithUsage(err, kUsage);
+    static constexpr OptionSpec kOptions[] = {{"note", 0, true}};
+    CommandLine cl(kProgram, kUsage, kOptions, {"LISTING"});
+    if (const auto status = cl.parse(args, out, err)) return *status;
+    const char* note = cl.value("note");
+    const char* path = cl.operands()[0];
     const int fd = openInput(path);
     if (fd < 0) {
         reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
-    return plot(in, path, note, out, err);
+    return plot(in, path, note ? note : "", out, err);
 }
 
 int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err, std::string_view note) {

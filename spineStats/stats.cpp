@@ -6,6 +6,7 @@
 #include "atomicfile.hpp"
 #include "decimal.hpp"
 #include "lines.hpp"
+#include "options.hpp"
 #include "report.hpp"
 
 namespace spine::stats {
@@ -99,77 +100,39 @@ void appendFraction(std::string& s, Wide num, Wide den, int decimals) {
     s += frac;
 }
 
-bool parseOptions(std::span<const char* const> args, Options& opt, std::string& error) {
-    bool haveListing = false, afterDashes = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (afterDashes || !a.starts_with("--")) {
-            if (haveListing) {
-                error = "more than one listing given (" + opt.listing + " and " + std::string(a) + ")";
-                return false;
-            }
-            opt.listing = a;
-            haveListing = true;
-            continue;
-        }
-        if (a == "--") {
-            afterDashes = true;
-            continue;
-        }
-        // --name VALUE or --name=VALUE
-        std::string_view name = a;
-        std::string value;
-        const std::size_t eq = a.find('=');
-        if (eq != std::string_view::npos) name = a.substr(0, eq);
-        if (name != "--inversions" && name != "--length1" && name != "--length2" && name != "--origin1" &&
-            name != "--origin2") {
-            error = "unknown option " + std::string(name);
-            return false;
-        }
-        if (eq != std::string_view::npos) {
-            value = a.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = std::string(name) + " needs a value";
-            return false;
-        }
-        const int g = name.ends_with('2') ? 1 : 0;
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err) {
+    static constexpr OptionSpec kOptions[] = {
+        {"length1", 0, true}, {"length2", 0, true}, {"origin1", 0, true}, {"origin2", 0, true}, {"inversions", 0, true},
+    };
+    CommandLine cl(kProgram, kUsage, kOptions, {"LISTING"});
+    if (const auto status = cl.parse(args, out, err)) return status;
+    opt.listing = cl.operands()[0];
+    if (const char* v = cl.value("inversions")) {
+        if (!*v) return cl.fail(err, "--inversions needs a file name");
+        opt.inversions = v;
+    }
+    for (int g = 0; g < 2; ++g) {
+        const std::string length = "length" + std::to_string(g + 1), origin = "origin" + std::to_string(g + 1);
         std::int64_t n;
-        if (name == "--inversions") {
-            if (value.empty()) {
-                error = "--inversions needs a file name";
-                return false;
-            }
-            opt.inversions = value;
-        } else if (name == "--length1" || name == "--length2") {
-            if (!readLength(value.c_str(), n)) {
-                error = std::string(name) + " must be a genome length in bp (a whole number from 1 to 10^15), not '" +
-                        value + "'";
-                return false;
-            }
+        if (const char* v = cl.value(length)) {
+            if (!readLength(v, n))
+                return cl.fail(err, "--" + length + " must be a genome length in bp (a whole number from 1 to 10^15), not '" +
+                                        v + "'");
             opt.length[g] = n;
-        } else {
-            if (!readLength(value.c_str(), n)) {
-                error = std::string(name) + " must be a position (a whole number from 1), not '" + value + "'";
-                return false;
-            }
+        }
+        if (const char* v = cl.value(origin)) {
+            if (!readLength(v, n))
+                return cl.fail(err, "--" + origin + " must be a position (a whole number from 1), not '" + v + "'");
             opt.origin[g] = n;
             opt.originGiven[g] = true;
         }
     }
-    if (!haveListing) {
-        error = "no listing given";
-        return false;
-    }
     for (int g = 0; g < 2; ++g) {
-        if (opt.originGiven[g] && opt.length[g] && opt.origin[g] > *opt.length[g]) {
-            error = "--origin" + std::to_string(g + 1) + " " + std::to_string(opt.origin[g]) +
-                    " lies beyond --length" + std::to_string(g + 1) + " " + std::to_string(*opt.length[g]);
-            return false;
-        }
+        if (opt.originGiven[g] && opt.length[g] && opt.origin[g] > *opt.length[g])
+            return cl.fail(err, "--origin" + std::to_string(g + 1) + " " + std::to_string(opt.origin[g]) +
+                                    " lies beyond --length" + std::to_string(g + 1) + " " + std::to_string(*opt.length[g]));
     }
-    return true;
+    return std::nullopt;
 }
 
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
@@ -314,21 +277,8 @@ int tally(LineReader& in, std::string_view name, const Options& opt, Output& out
 }  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    if (args.size() == 1 && std::string_view(args[0]) == "--help") {
-        out.put(kUsage);
-        return finishOutput(out, err, kProg);
-    }
     Options opt;
-    std::string error;
-    if (!parseOptions(args, opt, error)) {
-        err.put(kProg);
-        err.put(": ");
-        err.put(error);
-        err.put("\n");
-        err.put(kUsage);
-        err.flush();
-        return 1;
-    }
+    if (const auto status = parseOptions(args, opt, out, err)) return *status;
     errno = 0;
     const int fd = openInput(opt.listing.c_str());
     if (fd < 0) {

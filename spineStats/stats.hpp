@@ -44,9 +44,10 @@ struct Options {
     std::string inversions;  // empty: none
 };
 
-// Reads the command line. On a fault returns false with a message (without the
-// program name) in error.
-bool parseOptions(std::span<const char* const> args, Options& opt, std::string& error);
+// Reads the command line into opt. Returns the exit status when the run ends
+// there: the usage or the version written to out (0), or a fault reported on
+// err with the usage (1).
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err);
 
 // An inversion: a maximal run of reverse rows, consecutive in the listing (the
 // last row next to the first: genome 1 is a circle), whose circular genome-2

@@ -459,7 +459,7 @@ TEST(SpinePlotSvg, NoArgumentsGivesUsage) {
     Output o(&out), e(&err);
     EXPECT_EQ(run({}, o, e), 1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, kUsage);
+    EXPECT_EQ(err, "spinePlot: missing LISTING\n" + std::string(kUsage));
 }
 
 // Eleven backbone blocks (a real pair of complete strains has as many): eight
