@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "decimal.hpp"
 #include "output.hpp"
 
 namespace spine {
@@ -47,21 +48,6 @@ std::string_view listingFieldRole(std::size_t field, std::size_t fieldCount) noe
 // "PROG: PATH: line N: not a listing line (REASON)" on err.
 void reportBadListingLine(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
                           const ListingCheck& check);
-
-// The magnitude of a position: the sign of a genome-2 end only tells the strand.
-constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
-    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-}
-
-// |a - b| without overflow.
-constexpr std::uint64_t distance(std::int64_t a, std::int64_t b) noexcept {
-    return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
-                  : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
 
 // Length in bp of a segment: both ends count, |end - start| + 1.
 constexpr std::uint64_t segmentLength(std::int64_t start, std::int64_t end) noexcept {

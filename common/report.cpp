@@ -1,6 +1,5 @@
 #include "report.hpp"
 
-#include <csignal>
 #include <cstring>
 
 namespace spine {
@@ -79,6 +78,22 @@ void reportReadError(Output& err, std::string_view prog, std::string_view path, 
     putReason(err, errnum);
 }
 
+void reportCreateError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": cannot write ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
+void reportFileWriteError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": error writing ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
 void reportWriteError(Output& err, std::string_view prog, int errnum) {
     err.put(prog);
     err.put(": error writing output: ");
@@ -101,8 +116,6 @@ int finishOutput(Output& out, Output& err, std::string_view prog) {
     reportWriteError(err, prog, out.error());
     return 1;
 }
-
-void reportBrokenPipes() noexcept { std::signal(SIGPIPE, SIG_IGN); }
 
 int failWithUsage(Output& err, std::string_view usage) {
     err.put(usage);

@@ -30,6 +30,11 @@ void reportOpenError(Output& err, std::string_view prog, std::string_view path, 
 void reportOutOfMemory(Output& err, std::string_view prog);
 // "PROG: error reading PATH: REASON"
 void reportReadError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: cannot write PATH: REASON" - a named output file that cannot be created.
+void reportCreateError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: error writing PATH: REASON" - a named output file that could not be
+// written in full.
+void reportFileWriteError(Output& err, std::string_view prog, std::string_view path, int errnum);
 // "PROG: error writing output: REASON"
 void reportWriteError(Output& err, std::string_view prog, int errnum);
 // "PROG: PATH: line N: expected at least K tab-separated fields, found M"
@@ -52,12 +57,6 @@ int failToOpen(Output& out, Output& err, std::string_view prog, std::string_view
 // A read error ends the run: what was written so far is flushed, the error is
 // reported; returns 1.
 int failReading(Output& out, Output& err, std::string_view prog, std::string_view path, int errnum);
-
-// A reader that goes away (`spineTrace x | head`) makes later writes fail with
-// EPIPE instead of killing the process silently, so the failure is reported and
-// the exit status says the output is incomplete. runProgram (program.hpp) calls
-// it first.
-void reportBrokenPipes() noexcept;
 
 // Flushes out; on failure reports it on err. Returns the exit status to use: 0 if
 // everything written so far reached its destination, 1 otherwise.

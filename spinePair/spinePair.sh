@@ -3,8 +3,8 @@
 #
 #   spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 #
-# Runs spineAlign, spineOrient, spineClean, pairCoords, spineTrace and
-# spinePlot, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the file names
+# Runs spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot
+# and spineStats, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the file names
 # without .gz and their extension):
 #   PAIR.backbone           spineAlign's two-genome backbone file
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
@@ -12,6 +12,8 @@
 #   PAIR.mauve, PAIR.homblk the intermediate files
 #   PAIR.listing            the backbone listing
 #   PAIR.svg                its plot
+#   PAIR.stats.tsv          spineStats' figures of the listing (the summary
+#                           this script prints comes from them)
 # Every file is written under a temporary name and renamed when its step has
 # succeeded. The programs are taken from the folder of this script when they
 # are there (a build or an installation), otherwise from the PATH.
@@ -85,7 +87,7 @@ find_prog() {
     else echo "$prog: $1 not found beside $0 or on the PATH" >&2; return 1
     fi
 }
-for p in spineAlign spineOrient spineClean pairCoords spineTrace spinePlot; do
+for p in spineAlign spineOrient spineClean pairCoords spineTrace spinePlot spineStats; do
     path=$(find_prog "$p") || exit 1
     eval "bin_$p=\$path"
 done
@@ -138,12 +140,20 @@ else
     step "$out.svg" "$bin_spinePlot" "$out.listing"
 fi
 
+# The summary: spineStats' figures of the listing (the ones the plot shows),
+# as words.
+step "$out.stats.tsv" "$bin_spineStats" "$out.listing"
 awk -F '\t' -v pair="$pair" -v note="$note" '
-    { rows++; len = $2 - $1 + 1; all += len
-      if ($9 != "HOM" && $9 != "RC") { bb += len; blocks[$9] = 1 } else if ($9 == "RC") rc++ }
-    END { nb = 0; for (b in blocks) nb++
-          printf "%s: %d homologous blocks, %d backbone blocks, %d reverse (RC) rows\n", pair, rows, nb, rc
-          printf "backbone: %d of %d aligned bp of genome 1 (%.1f%%)\n", bb, all, all ? 100 * bb / all : 0
-          if (note != "") print note }' "$out.listing"
+    function count(n, one, many) { return n " " (n == 1 ? one : many) }
+    NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    NR == 2 {
+        printf "%s: %s, %s, %s, %s, %s\n", pair, count($col["rows"], "row", "rows"),
+            count($col["collinear_blocks"], "collinear block", "collinear blocks"),
+            count($col["backbone_blocks"], "backbone block", "backbone blocks"),
+            count($col["rc_rows"], "reverse row", "reverse rows"), count($col["inversions"], "inversion", "inversions")
+        if ($col["backbone_share"] == "NA") print "backbone: no aligned length"
+        else printf "backbone: %s of %s aligned bp of genome 1 (%.2f%%)\n", $col["backbone_bp1"], $col["aligned_bp1"],
+            100 * $col["backbone_share"]
+        if (note != "") print note }' "$out.stats.tsv"
 echo "listing: $out.listing"
 echo "plot:    $out.svg"
