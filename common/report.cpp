@@ -41,6 +41,14 @@ void reportFileProblem(Output& err, std::string_view prog, std::string_view path
     err.flush();
 }
 
+void reportProblem(Output& err, std::string_view prog, std::string_view what) {
+    err.put(prog);
+    err.put(": ");
+    err.put(what);
+    err.put('\n');
+    err.flush();
+}
+
 void reportChangedInput(Output& err, std::string_view prog, std::string_view path) {
     err.put(prog);
     err.put(": ");
@@ -100,6 +108,11 @@ int failWithUsage(Output& err, std::string_view usage) {
     err.put(usage);
     err.flush();
     return 1;
+}
+
+int failWithUsage(Output& err, std::string_view prog, std::string_view what, std::string_view usage) {
+    reportProblem(err, prog, what);
+    return failWithUsage(err, usage);
 }
 
 int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts) {

@@ -18,6 +18,9 @@ void reportLineProblem(Output& err, std::string_view prog, std::string_view path
                        std::string_view what);
 // "PROG: PATH: WHAT" - about the file as a whole.
 void reportFileProblem(Output& err, std::string_view prog, std::string_view path, std::string_view what);
+// "PROG: WHAT" - about the run as a whole (a bad option value, a file that
+// cannot be written).
+void reportProblem(Output& err, std::string_view prog, std::string_view what);
 // "PROG: PATH changed while it was being read" - a program that reads its input
 // more than once found other rows the second time.
 void reportChangedInput(Output& err, std::string_view prog, std::string_view path);
@@ -36,6 +39,8 @@ void reportTooFewFields(Output& err, std::string_view prog, std::string_view pat
 // A run that ends on a usage text written to err (for programs whose standard
 // output is a document that must not start with one); returns 1.
 int failWithUsage(Output& err, std::string_view usage);
+// A command line that cannot run: "PROG: WHAT", then the usage, on err; returns 1.
+int failWithUsage(Output& err, std::string_view prog, std::string_view what, std::string_view usage);
 // A run that ends before its work: writes parts to out (usage texts and the
 // open-failure messages belong on standard output, where users have always
 // found them), makes sure they got there, and returns the exit status 1.
