@@ -79,6 +79,16 @@ void reportReadError(Output& err, std::string_view prog, std::string_view path, 
     putReason(err, errnum);
 }
 
+void reportReadFailure(Output& err, std::string_view prog, std::string_view path, std::string_view reason) {
+    err.put(prog);
+    err.put(": error reading ");
+    err.put(path);
+    err.put(": ");
+    err.put(reason);
+    err.put('\n');
+    err.flush();
+}
+
 void reportWriteError(Output& err, std::string_view prog, int errnum) {
     err.put(prog);
     err.put(": error writing output: ");

@@ -10,7 +10,7 @@
 #include "capture.hpp"
 #include "decimal.hpp"
 #include "fuzz_util.hpp"
-#include "genome.hpp"
+#include "records.hpp"
 #include "paf.hpp"
 #include "segments.hpp"
 #include "text.hpp"
@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineReader in(bytes);
     std::vector<Alignment> alignments;
-    std::string error;
-    if (!readPaf(in, "in.paf", g1, g2, alignments, &error)) {
-        require(error.rfind("in.paf: line ", 0) == 0, "a refusal names the file and the line");
+    PafProblem problem;
+    if (!readPaf(in, g1, g2, alignments, problem)) {
+        require(problem.line > 0 && !problem.what.empty(), "a refusal names the line and what is wrong");
         require(alignments.size() <= fuzz::lines(bytes).size(), "no more alignments than lines before the refusal");
         return 0;
     }
-    require(error.empty(), "no message on success");
+    require(problem.line == 0 && problem.what.empty(), "no message on success");
     require(alignments.size() <= fuzz::lines(bytes).size(), "at most one alignment per line");
 
     for (const Alignment& a : alignments) {

@@ -17,7 +17,7 @@ std::string readBack(const std::string& text, std::vector<Entry>& entries) {
     LineReader in{std::string_view(text)};
     Problem p;
     if (readMap(in, entries, p)) return "";
-    const auto c = testing::capture([&](Output&, Output& e) {
+    const auto c = spine::testing::capture([&](Output&, Output& e) {
         reportMapProblem(e, "prog", "m.tsv", p);
         return 1;
     });
