@@ -14,17 +14,6 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {{"fasta", 0, true}, {"info", 0, true}, {"name", 0, true}};
 
-// A record of the FASTA file: its header, then its bases in lines of kFastaLine.
-void writeFastaRecord(Output& out, std::string_view name, std::string_view bases) {
-    out.put('>');
-    out.put(name);
-    out.put('\n');
-    for (std::size_t at = 0; at < bases.size(); at += kFastaLine) {
-        out.put(bases.substr(at, kFastaLine));
-        out.put('\n');
-    }
-}
-
 bool openOutput(AtomicFile& file, const char* path, Output& err) {
     if (const int e = file.open(path)) {
         reportProblem(err, kProgram, "cannot write " + std::string(path) + ": " + std::strerror(e));
@@ -49,6 +38,16 @@ bool validName(std::string_view name) {
 }
 
 }  // namespace
+
+void writeFastaRecord(Output& out, std::string_view name, std::string_view bases) {
+    out.put('>');
+    out.put(name);
+    out.put('\n');
+    for (std::size_t at = 0; at < bases.size(); at += kFastaLine) {
+        out.put(bases.substr(at, kFastaLine));
+        out.put('\n');
+    }
+}
 
 std::string genomeName(std::string_view path) {
     const std::size_t slash = path.rfind('/');

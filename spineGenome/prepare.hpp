@@ -36,6 +36,9 @@ inline constexpr std::string_view kUsage =
 // The bases a line of the FASTA file holds.
 inline constexpr std::size_t kFastaLine = 80;
 
+// A record of the FASTA file: ">NAME", then its bases in lines of kFastaLine.
+void writeFastaRecord(Output& out, std::string_view name, std::string_view bases);
+
 // The default name of a genome: its file name without ".gz" and without the
 // extension before it ("dir/E_coli.fna.gz" -> "E_coli").
 std::string genomeName(std::string_view path);
