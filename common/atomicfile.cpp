@@ -14,11 +14,16 @@ int AtomicFile::open(std::string_view path) {
     discard();
     path_.assign(path);
     struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool special = path_.starts_with("/dev/") || path_.starts_with("/proc/");
+    if (special || (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
         // A device or a pipe: renaming a file over it would replace it (as root,
-        // /dev/null itself), so it gets the bytes as they come.
+        // /dev/null itself), so it gets the bytes as they come. So does
+        // /dev/stdout and the like, whatever the descriptor behind them is: a
+        // rename would take the file away from the shell that opened it. The
+        // bytes are appended, so a /dev/stdout that is a file keeps what the
+        // program wrote there before.
         do {
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         } while (fd_ < 0 && errno == EINTR);
         if (fd_ < 0) return errno;
         direct_ = true;

@@ -4,9 +4,10 @@
 // an older file of that name untouched).
 //
 // Only a regular file can be replaced that way. A path that names something
-// else - /dev/null, /dev/stderr, a named pipe - is written to directly (nothing
-// half-written can stay behind there), and a symbolic link is followed, so the
-// file it points to is replaced and the link stays a link.
+// else - /dev/null, a named pipe, and any path under /dev/ or /proc/ such as
+// /dev/stdout - is written to directly (nothing half-written can stay behind
+// there), and a symbolic link is followed, so the file it points to is
+// replaced and the link stays a link.
 #pragma once
 
 #include <memory>
