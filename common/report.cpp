@@ -94,6 +94,16 @@ void reportFileWriteError(Output& err, std::string_view prog, std::string_view p
     putReason(err, errnum);
 }
 
+void reportReadFailure(Output& err, std::string_view prog, std::string_view path, std::string_view reason) {
+    err.put(prog);
+    err.put(": error reading ");
+    err.put(path);
+    err.put(": ");
+    err.put(reason);
+    err.put('\n');
+    err.flush();
+}
+
 void reportWriteError(Output& err, std::string_view prog, int errnum) {
     err.put(prog);
     err.put(": error writing output: ");

@@ -35,6 +35,9 @@ void reportCreateError(Output& err, std::string_view prog, std::string_view path
 // "PROG: error writing PATH: REASON" - a named output file that could not be
 // written in full.
 void reportFileWriteError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: error reading PATH: REASON" for a reason that is no errno (a broken
+// gzip stream, say).
+void reportReadFailure(Output& err, std::string_view prog, std::string_view path, std::string_view reason);
 // "PROG: error writing output: REASON"
 void reportWriteError(Output& err, std::string_view prog, int errnum);
 // "PROG: PATH: line N: expected at least K tab-separated fields, found M"

@@ -28,20 +28,6 @@ bool findTag(const std::string_view* f, std::size_t nf, std::string_view prefix,
     return false;
 }
 
-class LineError {
-public:
-    LineError(std::string_view path, std::uint64_t line, std::string* error) : path_(path), line_(line), error_(error) {}
-    bool operator()(const std::string& what) const {
-        *error_ = std::string(path_) + ": line " + std::to_string(line_) + ": " + what;
-        return false;
-    }
-
-private:
-    std::string_view path_;
-    std::uint64_t line_;
-    std::string* error_;
-};
-
 // Adds a gap-free run, merging it into the previous one when the two touch in
 // both genomes (a CIGAR with =/X writes every mismatch as its own operation).
 void addRun(Alignment& a, std::int64_t t, std::int64_t q, std::int64_t len) {
@@ -59,13 +45,18 @@ void addRun(Alignment& a, std::int64_t t, std::int64_t q, std::int64_t len) {
 
 }  // namespace
 
-bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Genome& g2, std::vector<Alignment>& out,
-             std::string* error) {
+bool readPaf(LineReader& in, const Genome& g1, const Genome& g2, std::vector<Alignment>& out, PafProblem& problem) {
+    problem = PafProblem();
     std::vector<std::string_view> f(64);
     std::string_view line;
     LineReader::Status st;
     while ((st = in.next(line)) == LineReader::Status::Line) {
-        const LineError bad(path, in.lineNumber(), error);
+        // A line that does not fit: its number and what is wrong; ends the reading.
+        auto bad = [&problem, &in](std::string what) {
+            problem.line = in.lineNumber();
+            problem.what = std::move(what);
+            return false;
+        };
         std::size_t nf = splitTabs(line, f.data(), f.size());
         if (nf == f.size()) {  // more tags than room: split again with room for all
             f.resize(countFields(line));
@@ -173,7 +164,7 @@ bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Geno
         if (!a.runs.empty()) out.push_back(std::move(a));
     }
     if (st == LineReader::Status::Error) {
-        *error = "error reading " + std::string(path) + ": " + std::strerror(in.error());
+        problem.readErrno = in.error();
         return false;
     }
     return true;

@@ -15,7 +15,7 @@
 #   PAIR.stats.tsv          spineStats' figures of the listing (the summary
 #                           this script prints comes from them)
 # Every file is written under a temporary name and renamed when its step has
-# succeeded. The programs are taken from the folder of this script when they
+# succeeded (spineOrient does so for the map itself). The programs are taken from the folder of this script when they
 # are there (a build or an installation), otherwise from the PATH.
 set -u
 prog=spinePair
@@ -117,23 +117,13 @@ step() {
 }
 
 step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
-step "$out.oriented.backbone" "$bin_spineOrient" --map "$out.map.tsv.part" "$out.backbone" "$g2"
-mv -f "$out.map.tsv.part" "$out.map.tsv"
+step "$out.oriented.backbone" "$bin_spineOrient" --map "$out.map.tsv" "$out.backbone" "$g2"
 step "$out.mauve" "$bin_spineClean" "$out.oriented.backbone"
 step "$out.homblk" "$bin_pairCoords" "$out.mauve"
 step "$out.listing" "$bin_spineTrace" "$out.homblk"
 
-# Under the plot's title: how genome 2 was oriented. A record moved when its
-# unit (records that move together) starts elsewhere than before.
-note=$(awk -F '\t' '
-    NF >= 8 { n++; if ($5 == "-") t++; unit[NR] = $8
-              if (!($8 in o) || $3 < o[$8]) o[$8] = $3
-              if (!($8 in s) || $4 < s[$8]) s[$8] = $4 }
-    END { for (r in unit) if (o[unit[r]] != s[unit[r]]) m++
-          if (n == 1) { if (t) print "genome 2 reverse-complemented" }
-          else if (m && t) printf "genome 2: %d contigs ordered and turned against genome 1 (%d moved, %d turned)\n", n, m, t
-          else if (m) printf "genome 2: %d contigs ordered against genome 1 (%d moved)\n", n, m
-          else if (t) printf "genome 2: %d contigs, %d turned against genome 1\n", n, t }' "$out.map.tsv")
+# Under the plot's title: how genome 2 was oriented, as spineOrient reads its map.
+note=$("$bin_spineOrient" --note "$out.map.tsv") || exit 1
 if [ -n "$note" ]; then
     step "$out.svg" "$bin_spinePlot" --note "$note" "$out.listing"
 else

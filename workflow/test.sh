@@ -60,7 +60,7 @@ done
 [ -d "$build" ] || { echo "no build folder $build: run make build first" >&2; exit 1; }
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for p in spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do
+for p in spineGenome spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do
     [ -x "$bin/$p" ] || { echo "$bin/$p is missing: build the suite first (make build)" >&2; exit 1; }
 done
 
@@ -152,14 +152,19 @@ check "spineAlign: summary.tsv as expected, naming the aligner" \
     cmp "$here/test/expected/spineAlign/summary.tsv" "$sa/results/summary.tsv"
 check "spineAlign: no half-written file left" test -z "$(find "$sa/results" -name '*.part')"
 
-# --- 2. the summary script on real listings ----------------------------------
+# --- 2. genome preparation ----------------------------------------------------
 echo "== genome lengths over all records"
 printf '>r1 first\r\nACGT\r\nAC\r\n\r\n>r2\r\nNNNNN\r\n' | gzip > "$tmp/multi.fa.gz"
-python3 "$here/scripts/prepare_genome.py" multi "$tmp/multi.fa.gz" "$tmp/multi.fasta" "$tmp/multi.tsv"
+"$bin/spineGenome" --name multi --fasta "$tmp/multi.fasta" --info "$tmp/multi.tsv" "$tmp/multi.fa.gz" > "$tmp/multi.records.tsv"
 check "gzip FASTA, 2 records, CRLF: 11 bp" sh -c "tail -n 1 '$tmp/multi.tsv' | grep -qx 'multi	FASTA	2	11'"
+check "its record table" sh -c "printf 'r1\t6\nr2\t5\n' | cmp -s - '$tmp/multi.records.tsv'"
 { gzip -dc "$data/genome_1.gbk.gz"; gzip -dc "$data/genome_3.gbk.gz"; } > "$tmp/two.gbk"
-python3 "$here/scripts/prepare_genome.py" two "$tmp/two.gbk" "$tmp/two.fasta" "$tmp/two.tsv"
+"$bin/spineGenome" --name two --fasta "$tmp/two.fasta" --info "$tmp/two.tsv" "$tmp/two.gbk" > /dev/null
 check "GenBank, 2 records: 2175 + 2224 bp" sh -c "tail -n 1 '$tmp/two.tsv' | grep -qx 'two	GenBank	2	4399' && test \$(grep -c '>' '$tmp/two.fasta') = 2"
+for i in 1 2 3; do
+    check "genome_$i: its record table holds its length" \
+        test "$(cut -f2 "$res/genomes/genome_$i.records.tsv")" = "$(tail -n 1 "$res/genomes/genome_$i.tsv" | cut -f4)"
+done
 
 # --- 2b. orientation of genome 2 ---------------------------------------------
 echo "== genome 2 on the other strand, and a draft of two records"
@@ -224,7 +229,7 @@ mode: all
 EOF
 # A spineTrace that writes part of its output, then fails; with each aligner.
 mkdir -p "$tmp/badbin"
-for p in spineAlign spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+for p in spineGenome spineAlign spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
 printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
 chmod +x "$tmp/badbin/spineTrace"
 for aligner in spineAlign progressiveMauve; do
@@ -245,7 +250,7 @@ done
 
 # spineAlign failing after writing part of its output.
 mkdir -p "$tmp/badalign"
-for p in spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
+for p in spineGenome spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
 printf '#!/bin/sh\necho "seq0_leftend"\necho "spineAlign: g.fasta: not a FASTA file" >&2\nexit 1\n' > "$tmp/badalign/spineAlign"
 chmod +x "$tmp/badalign/spineAlign"
 w=$tmp/w1b
@@ -284,7 +289,7 @@ check "its message is in its log" grep -q 'bad_alloc' "$w/results/genome_1_vs_ge
 
 # A spineOrient that writes part of its map and output, then fails.
 mkdir -p "$tmp/badorient"
-for p in spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
+for p in spineGenome spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
 cat > "$tmp/badorient/spineOrient" <<'EOF'
 #!/bin/sh
 while [ $# -gt 0 ]; do case $1 in --map) echo partial > "$2"; shift ;; esac; shift; done
@@ -320,9 +325,9 @@ w=$tmp/w4
 smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log" 2>&1
 check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
-check "missing programs are named" grep -q 'spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5.log"
+check "missing programs are named" grep -q 'spineGenome, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" aligner=spineAlign > "$tmp/w5b.log" 2>&1
-check "spineAlign is needed for aligner spineAlign" grep -q 'spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5b.log"
+check "spineAlign is needed for aligner spineAlign" grep -q 'spineGenome, spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5b.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" aligner=mauve > "$tmp/w5c.log" 2>&1
 check "an unknown aligner is refused" grep -q "aligner must be 'spineAlign' or 'progressiveMauve', not 'mauve'" "$tmp/w5c.log"
 
@@ -347,7 +352,6 @@ awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1,
     "$tmp/w6.log" | sort > "$tmp/jobs"
 cat > "$tmp/jobs.expected" <<'EOF'
 all 1
-genome_records 1
 inversions_html 99
 orient_stats 99
 pair_coords 99
@@ -360,7 +364,7 @@ spine_orient 99
 spine_plot 99
 spine_trace 99
 summary 1
-total 1390
+total 1389
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "jobs per rule for 99 pairs"

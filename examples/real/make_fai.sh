@@ -4,13 +4,14 @@
 # bytes per line), so that spineOrient can be run on the examples without the
 # sequences. Genomes are fetched from Debian's packages by fetch_genomes.sh; a
 # GenBank genome is indexed as the FASTA file the workflow makes of it
-# (workflow/scripts/prepare_genome.py).
+# (spineGenome --fasta, from BIN: default the project's build/bin).
 #
-# usage: make_fai.sh [OUTDIR]      (default: the folder of this script)
+# usage: make_fai.sh [OUTDIR [BIN]]      (default: the folder of this script)
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 OUT="$(cd "${1:-$HERE}" && pwd)"
+BIN="$(cd "${2:-$HERE/../../build/bin}" && pwd)"
 W="$(mktemp -d)"
 trap 'rm -rf "$W"' EXIT
 "$HERE/fetch_genomes.sh" "$W"
@@ -45,7 +46,7 @@ PY
 while read -r example genome2; do
   src=$genome2
   case $genome2 in
-    *.gbk) python3 "$HERE/../../workflow/scripts/prepare_genome.py" "${genome2%.gbk}" "$genome2" "$genome2.fa" "$genome2.tsv"
+    *.gbk) "$BIN/spineGenome" --fasta "$genome2.fa" "$genome2" > /dev/null
            src=$genome2.fa ;;
   esac
   index "$src" > "$OUT/$example.genome2.fai"
