@@ -65,8 +65,16 @@ void appendUnsigned(std::string& s, std::uint64_t v) {
 }
 
 void appendSigned(std::string& s, std::int64_t v) {
-    if (v < 0) s += '-';
-    appendUnsigned(s, magnitude(v));
+    char buf[kMaxDecimalLen];
+    s.append(buf, static_cast<std::size_t>(formatDecimal(v, buf)));
+}
+
+bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) noexcept {
+    const char* end = s.data() + s.size();
+    std::int64_t n = 0;
+    if (s.empty() || std::from_chars(s.data(), end, n).ptr != end || n < lo || n > hi) return false;
+    v = n;
+    return true;
 }
 
 void appendFraction(std::string& s, Wide num, Wide den, int decimals) {

@@ -85,6 +85,12 @@ constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept
 inline constexpr int kMaxDecimalLen = 20;
 int formatDecimal(std::int64_t v, char* buf) noexcept;
 
+// A count given on a command line or in a column of another tool's file
+// (threads, a minimum length, a PAF position): an optional '-', ASCII digits
+// and nothing else, within [lo, hi]. Unlike readDecimal it never saturates: a
+// value beyond the int64 range is refused. v is left alone on failure.
+bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) noexcept;
+
 // Appends v in plain decimal (no '+', no leading zeros) to s.
 void appendUnsigned(std::string& s, std::uint64_t v);
 void appendSigned(std::string& s, std::int64_t v);

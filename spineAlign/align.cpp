@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <cstring>
 #include <set>
@@ -11,6 +10,7 @@
 #include <sched.h>
 #include <vector>
 
+#include "decimal.hpp"
 #include "records.hpp"
 #include "lines.hpp"
 #include "options.hpp"
@@ -22,11 +22,6 @@
 namespace spine::align {
 
 namespace {
-
-bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) {
-    const char* end = s.data() + s.size();
-    return !s.empty() && std::from_chars(s.data(), end, v).ptr == end && v >= lo && v <= hi;
-}
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "decimal.hpp"
 #include "text.hpp"
 
 namespace spine::align {
@@ -11,11 +12,6 @@ namespace spine::align {
 namespace {
 
 constexpr std::size_t kPafFields = 12;
-
-bool parseCount(std::string_view s, std::int64_t& v) {
-    const char* end = s.data() + s.size();
-    return !s.empty() && std::from_chars(s.data(), end, v).ptr == end && v >= 0;
-}
 
 // The value of the first tag with this two-letter name and type, e.g. "cg:Z:".
 bool findTag(const std::string_view* f, std::size_t nf, std::string_view prefix, std::string_view& value) {
@@ -70,7 +66,7 @@ bool readPaf(LineReader& in, const Genome& g1, const Genome& g2, std::vector<Ali
         std::int64_t* const vals[] = {&qlen, &qs, &qe, &tlen, &ts, &te, &matches};
         const std::size_t cols[] = {1, 2, 3, 6, 7, 8, 9};
         for (int i = 0; i < 7; ++i)
-            if (!parseCount(f[cols[i]], *vals[i]))
+            if (!parseCount(f[cols[i]], 0, INT64_MAX, *vals[i]))
                 return bad(std::string(names[i]) + " '" + std::string(f[cols[i]]) + "' is not a whole number");
         if (f[4] == "*") continue;  // an unmapped query
         if (f[4] != "+" && f[4] != "-") return bad("strand '" + std::string(f[4]) + "' is neither '+' nor '-'");

@@ -14,11 +14,6 @@ namespace {
 // Longer genomes than this are not genomes; it keeps sums of positions exact.
 constexpr std::int64_t kMaxTotal = std::int64_t{1} << 60;
 
-void appendNumber(std::string& s, std::int64_t v) {
-    char buf[kMaxDecimalLen];
-    s.append(buf, static_cast<std::size_t>(formatDecimal(v, buf)));
-}
-
 }  // namespace
 
 namespace {
@@ -101,14 +96,14 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
                 if (i) arena += ',';
                 appendAttributeValue(arena, partner.records()[p.record].name);
                 arena += ':';
-                appendNumber(arena, p.lo);
+                appendSigned(arena, p.lo);
                 arena += '-';
-                appendNumber(arena, p.hi);
+                appendSigned(arena, p.hi);
             }
             arena += ";circular1=";
-            appendNumber(arena, row.circ1);
+            appendSigned(arena, row.circ1);
             arena += ";circular2=";
-            appendNumber(arena, row.circ2);
+            appendSigned(arena, row.circ2);
         }
         const std::uint32_t len = static_cast<std::uint32_t>(arena.size() - at);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -144,7 +139,7 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
                 s += "##sequence-region ";
                 appendSeqid(s, r.name);
                 s += " 1 ";
-                appendNumber(s, r.length);
+                appendSigned(s, r.length);
                 s += '\n';
             }
         }
@@ -155,9 +150,9 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
         if (opt.format == Format::Bed) {
             s += seq;
             s += '\t';
-            appendNumber(s, f.lo - 1);
+            appendSigned(s, f.lo - 1);
             s += '\t';
-            appendNumber(s, f.hi);
+            appendSigned(s, f.hi);
             s += '\t';
             s += text;
             s += "\t0\t";
@@ -166,16 +161,16 @@ int writeTrack(LineReader& in, std::string_view name, const Options& opt, const 
         } else {
             appendSeqid(s, seq);
             s += "\tspine\tsyntenic_region\t";
-            appendNumber(s, f.lo);
+            appendSigned(s, f.lo);
             s += '\t';
-            appendNumber(s, f.hi);
+            appendSigned(s, f.hi);
             s += "\t.\t";
             s += f.strand;
             s += "\t.\tID=row";
-            appendNumber(s, f.row + 1);
+            appendSigned(s, f.row + 1);
             if (f.part) {
                 s += '.';
-                appendNumber(s, f.part);
+                appendSigned(s, f.part);
             }
             s += text;
             s += '\n';

@@ -1,6 +1,5 @@
 #include "prepare.hpp"
 
-#include <cstring>
 #include <string>
 
 #include "atomicfile.hpp"
@@ -16,7 +15,7 @@ constexpr OptionSpec kOptions[] = {{"fasta", 0, true}, {"info", 0, true}, {"name
 
 bool openOutput(AtomicFile& file, const char* path, Output& err) {
     if (const int e = file.open(path)) {
-        reportProblem(err, kProgram, "cannot write " + std::string(path) + ": " + std::strerror(e));
+        reportCreateError(err, kProgram, path, e);
         return false;
     }
     return true;
@@ -24,7 +23,7 @@ bool openOutput(AtomicFile& file, const char* path, Output& err) {
 
 bool commitOutput(AtomicFile& file, const char* path, Output& err) {
     if (const int e = file.commit()) {
-        reportProblem(err, kProgram, "error writing " + std::string(path) + ": " + std::strerror(e));
+        reportFileWriteError(err, kProgram, path, e);
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 // The command line: read genome 2 and the backbone, orient, write the backbone
 // and, with --map, the map; or tell what a map says (--summary, --note).
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,11 +16,6 @@ namespace {
 constexpr OptionSpec kOptions[] = {
     {"map", 0, true}, {"flip-only", 0, false}, {"summary", 0, true}, {"note", 0, true}};
 
-int cannot(Output& err, std::string_view what, std::string_view path, int errnum) {
-    reportProblem(err, kProgram, std::string(what) + std::string(path) + ": " + std::strerror(errnum));
-    return 1;
-}
-
 // The map, when wanted, is written in full (to its temporary file) before the
 // backbone, and kept only when the backbone reached standard output too.
 int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Options& opt, Output& out,
@@ -29,7 +23,10 @@ int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Op
     const Layout lay = planLayout(bb, records, opt);
     if (map) {
         orientmap::writeMap(mapEntries(records, lay), *map);
-        if (!map->flush()) return cannot(err, "error writing ", mapName, map->error());
+        if (!map->flush()) {
+            reportFileWriteError(err, kProgram, mapName, map->error());
+            return 1;
+        }
     }
     writeBackbone(bb, lay, out);
     return finishOutput(out, err, kProgram);
@@ -99,10 +96,16 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         return 1;
     }
     AtomicFile map;
-    if (const int e = map.open(mapPath)) return cannot(err, "cannot write ", mapPath, e);
+    if (const int e = map.open(mapPath)) {
+        reportCreateError(err, kProgram, mapPath, e);
+        return 1;
+    }
     const int status = orientAndWrite(bb, genome.records, opt, out, &map.out(), mapPath, err);
     if (status != 0) return status;  // the map's temporary file goes with map
-    if (const int e = map.commit()) return cannot(err, "error writing ", mapPath, e);
+    if (const int e = map.commit()) {
+        reportFileWriteError(err, kProgram, mapPath, e);
+        return 1;
+    }
     return 0;
 }
 

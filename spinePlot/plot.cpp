@@ -18,25 +18,7 @@ namespace {
 int plot(LineReader& in, std::string_view name, std::string_view title, std::string_view note, Output& out,
          Output& err) {
     Model model;
-    ListingRow row;
-    std::string scratch;
-    std::string_view line;
-    LineReader::Status st;
-    while ((st = in.next(line)) == LineReader::Status::Line) {
-        const ListingCheck c = parseListingRow(line, row, scratch);
-        if (c.fault != ListingCheck::Fault::None) {
-            reportBadListingLine(err, kProgram, name, in.lineNumber(), c);
-            return 1;
-        }
-        if (!model.add(row)) {
-            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 rows");
-            return 1;
-        }
-    }
-    if (st == LineReader::Status::Error) {
-        reportReadError(err, kProgram, name, in.error());
-        return 1;
-    }
+    if (!readListing(in, kProgram, name, err, [&](const ListingRow& row) { return model.add(row); })) return 1;
     model.finish();
     writeFigure(out, model, title, note);
     return finishOutput(out, err, kProgram);

@@ -15,25 +15,7 @@ namespace {
 int tally(LineReader& in, std::string_view name, const Options& opt, Output& out, Output& err,
           std::string* inversionsOut) {
     Tally t(opt);
-    ListingRow row;
-    std::string scratch;
-    std::string_view line;
-    LineReader::Status st;
-    while ((st = in.next(line)) == LineReader::Status::Line) {
-        const ListingCheck c = parseListingRow(line, row, scratch);
-        if (c.fault != ListingCheck::Fault::None) {
-            reportBadListingLine(err, kProgram, name, in.lineNumber(), c);
-            return 1;
-        }
-        if (!t.add(row)) {
-            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 rows");
-            return 1;
-        }
-    }
-    if (st == LineReader::Status::Error) {
-        reportReadError(err, kProgram, name, in.error());
-        return 1;
-    }
+    if (!readListing(in, kProgram, name, err, [&](const ListingRow& row) { return t.add(row); })) return 1;
     const Summary& s = t.finish();
 
     AtomicFile file;

@@ -63,5 +63,9 @@ done <<'TABLE'
 spinePlot LISTING --note
 spineStats LISTING --length1
 spinePair GENOME1,GENOME2,OUTDIR --preset
+spineAlign GENOME1,GENOME2 --preset
+spineOrient PROG_BACKBONE,GENOME2 --map
+spineExport LISTING --name1
+spineGenome GENOME --fasta
 TABLE
 exit $fail
