@@ -176,9 +176,12 @@ constexpr std::array<unsigned char, 256> makeClasses(bool digitsAreBlanks) {
 constexpr auto kSequenceBytes = makeClasses(false);
 constexpr auto kGenBankBytes = makeClasses(true);  // ORIGIN lines number their bases
 
+// Blanks: not bases, and they end a record's name.
+bool blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 bool blankLine(std::string_view s) noexcept {
     for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
+        if (!blank(c)) return false;
     return true;
 }
 
@@ -197,9 +200,9 @@ std::string showByte(unsigned char c) {
 // The first whitespace-separated word of s.
 std::string_view firstWord(std::string_view s) noexcept {
     std::size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\t' || s[b] == '\v' || s[b] == '\f')) ++b;
+    while (b < s.size() && blank(s[b])) ++b;
     std::size_t e = b;
-    while (e < s.size() && s[e] != ' ' && s[e] != '\t' && s[e] != '\v' && s[e] != '\f') ++e;
+    while (e < s.size() && !blank(s[e])) ++e;
     return s.substr(b, e - b);
 }
 
@@ -349,7 +352,7 @@ private:
         if (s.empty()) return true;
         if (s[0] != '>') return bases(s, no, kSequenceBytes);
         if (open_ && !endRecord()) return false;
-        const std::string_view name = s.size() > 1 && s[1] != ' ' && s[1] != '\t' ? firstWord(s.substr(1)) : "";
+        const std::string_view name = s.size() > 1 && !blank(s[1]) ? firstWord(s.substr(1)) : "";
         if (name.empty()) return lineFault(no, "a record header without a name (a blank or nothing after '>')");
         return beginRecord(name, no);
     }
@@ -361,7 +364,7 @@ private:
         switch (fastqPart_) {
         case FastqPart::Header: {
             if (s[0] != '@') return lineFault(no, "expected a FASTQ record header ('@' and a name)");
-            const std::string_view name = s.size() > 1 && s[1] != ' ' && s[1] != '\t' ? firstWord(s.substr(1)) : "";
+            const std::string_view name = s.size() > 1 && !blank(s[1]) ? firstWord(s.substr(1)) : "";
             if (name.empty()) return lineFault(no, "a record header without a name (a blank or nothing after '@')");
             fastqPart_ = FastqPart::Sequence;
             return beginRecord(name, no);

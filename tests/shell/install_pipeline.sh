@@ -19,8 +19,8 @@ bad() { echo "FAIL $*"; fail=1; }
 # The programs the build made; spinePlot joins them once it is built.
 progs=(spineClean pairCoords spineTrace spanLabel)
 plot=0; [ -x "$bin/spinePlot" ] && { progs+=(spinePlot); plot=1; }
-for p in spineOrient spineStats spineExport spineAlign spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
+for p in spineOrient spineStats spineExport spineAlign spineGenome spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spineGenome spinePair)
 
 # Runs the pipeline with the programs in $1 on real progressiveMauve backbone
 # files (the H. pylori pair of `make run`, the largest, one with inversions) and

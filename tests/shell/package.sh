@@ -20,8 +20,8 @@ done
 
 progs=(spineClean pairCoords spineTrace spanLabel)
 [ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-for p in spineOrient spineStats spineExport spineAlign spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spinePair)
+for p in spineOrient spineStats spineExport spineAlign spineGenome spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
+pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spineGenome spinePair)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.

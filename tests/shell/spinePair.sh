@@ -53,7 +53,7 @@ echo "not a genome" > "$tmp/notes.txt"
 "$bin/spinePair" "$tmp/notes.txt" "$odd/a.fasta" "$tmp/out2" > "$tmp/stdout" 2> "$tmp/stderr"
 st=$?
 [ $st = 1 ] || bad "a genome that is not FASTA: status $st"
-grep -q "^spineAlign: $tmp/notes.txt: not a FASTA file" "$tmp/stderr" || bad "spineAlign's message is not passed on: $(cat "$tmp/stderr")"
+grep -q "^spineAlign: $tmp/notes.txt: line 1: not a genome file" "$tmp/stderr" || bad "spineAlign's message is not passed on: $(cat "$tmp/stderr")"
 grep -q "^spinePair: spineAlign failed" "$tmp/stderr" || bad "spinePair does not say which step failed"
 [ ! -e "$tmp/out2/notes_vs_a.listing" ] && [ -z "$(find "$tmp/out2" -type f)" ] || bad "files left after a failure"
 
