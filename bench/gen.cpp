@@ -564,7 +564,8 @@ void writeDraftBackbone(std::uint32_t n, std::uint64_t seed, Writer& out) {
     std::exit(2);
 }
 
-bool parseCount(const char* text, std::uint64_t& value) {
+// A row count or seed: digits, optionally with a one-digit power of ten (1e6).
+bool parseRowCount(const char* text, std::uint64_t& value) {
     std::uint64_t v = 0;
     const char* p = text;
     if (*p < '0' || *p > '9') return false;
@@ -591,8 +592,8 @@ int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) usage();
     const std::string_view mode = argv[1];
     std::uint64_t n = 0, seed = 1;
-    if (!parseCount(argv[2], n) || n > 2000000000ULL) usage();
-    if (argc == 4 && !parseCount(argv[3], seed)) usage();
+    if (!parseRowCount(argv[2], n) || n > 2000000000ULL) usage();
+    if (argc == 4 && !parseRowCount(argv[3], seed)) usage();
     const auto rows = static_cast<std::uint32_t>(n);
 
     Writer out(STDOUT_FILENO);

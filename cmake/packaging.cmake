@@ -43,7 +43,9 @@ which progressiveMauve writes for an alignment of two genomes (its
  spineStats  counts what the listing tells in one table row: backbone
              share, inversions, breakpoints, double-cut-and-join distance;
  spineExport writes the listing as BED or GFF3 tracks of either genome;
- spanLabel   writes the rows of a tab-separated file as labelled ranges.
+ spanLabel   writes the rows of a tab-separated file as labelled ranges;
+ spineGenome lists a genome's records (FASTA, FASTQ or GenBank, plain or
+             gzip) and writes it as plain FASTA, as the workflow needs it.
 
 Each program has a manual page.")
 

@@ -2,6 +2,12 @@
 // temporary name in the same folder and renamed into place by commit(). A run
 // that fails, or never commits, leaves nothing behind under the final name (and
 // an older file of that name untouched).
+//
+// Only a regular file can be replaced that way. A path that names something
+// else - /dev/null, a named pipe, and any path under /dev/ or /proc/ such as
+// /dev/stdout - is written to directly (nothing half-written can stay behind
+// there), and a symbolic link is followed, so the file it points to is
+// replaced and the link stays a link.
 #pragma once
 
 #include <memory>
@@ -31,6 +37,7 @@ public:
 private:
     std::string path_, temp_;
     int fd_ = -1;
+    bool direct_ = false;  // writing straight to a device or pipe
     std::unique_ptr<Output> out_;
 };
 

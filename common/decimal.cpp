@@ -54,4 +54,44 @@ int formatDecimal(std::int64_t v, char* buf) noexcept {
     return static_cast<int>(r.ptr - buf);
 }
 
+void appendUnsigned(std::string& s, std::uint64_t v) {
+    char buf[24];
+    char* p = buf + sizeof buf;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    s.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
+void appendSigned(std::string& s, std::int64_t v) {
+    char buf[kMaxDecimalLen];
+    s.append(buf, static_cast<std::size_t>(formatDecimal(v, buf)));
+}
+
+bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) noexcept {
+    const char* end = s.data() + s.size();
+    std::int64_t n = 0;
+    if (s.empty() || std::from_chars(s.data(), end, n).ptr != end || n < lo || n > hi) return false;
+    v = n;
+    return true;
+}
+
+void appendFraction(std::string& s, Wide num, Wide den, int decimals) {
+    Wide scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const bool negative = num < 0;
+    const Wide mag = negative ? -num : num;
+    // Half away from zero: (2 * mag * scale + den) / (2 * den).
+    const Wide q = (2 * mag * scale + den) / (2 * den);
+    if (negative && q != 0) s += '-';
+    appendUnsigned(s, static_cast<std::uint64_t>(q / scale));
+    if (decimals == 0) return;
+    s += '.';
+    std::string frac;
+    appendUnsigned(frac, static_cast<std::uint64_t>(q % scale));
+    s.append(static_cast<std::size_t>(decimals) - frac.size(), '0');
+    s += frac;
+}
+
 }  // namespace spine

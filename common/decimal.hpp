@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace spine {
@@ -61,10 +62,49 @@ inline const char* readPlainDigits(const char* p, const char* end, std::int64_t&
     return q;
 }
 
+// |v| as an unsigned number (exact for INT64_MIN too); the sign of a genome-2
+// position only tells the strand.
+constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
+    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+// |a - b| without overflow.
+constexpr std::uint64_t distance(std::int64_t a, std::int64_t b) noexcept {
+    return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
+                  : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+}
+
+// a + b, or 2^64 - 1 when the sum does not fit: lengths summed over hostile
+// coordinates stop at the top instead of wrapping round.
+constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // Writes v in plain decimal ("-" for negatives, no '+', no leading zeros) into
 // buf, which must hold at least kMaxDecimalLen bytes; returns the length.
 inline constexpr int kMaxDecimalLen = 20;
 int formatDecimal(std::int64_t v, char* buf) noexcept;
+
+// A count given on a command line or in a column of another tool's file
+// (threads, a minimum length, a PAF position): an optional '-', ASCII digits
+// and nothing else, within [lo, hi]. Unlike readDecimal it never saturates: a
+// value beyond the int64 range is refused. v is left alone on failure.
+bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) noexcept;
+
+// Appends v in plain decimal (no '+', no leading zeros) to s.
+void appendUnsigned(std::string& s, std::uint64_t v);
+void appendSigned(std::string& s, std::int64_t v);
+
+// Appends num/den (den > 0) with `decimals` decimals (0 to 18), rounded half
+// away from zero: exact, whatever the magnitudes of 64-bit counts. The shares
+// of a listing (backbone bp of aligned bp) are written this way everywhere.
+__extension__ typedef __int128 Wide;
+void appendFraction(std::string& s, Wide num, Wide den, int decimals = 4);
+// part/whole (whole > 0) as a percentage with two decimals: the same rounding
+// as the share with four decimals (0.7960 is 79.60).
+inline void appendPercent(std::string& s, std::uint64_t part, std::uint64_t whole) {
+    appendFraction(s, static_cast<Wide>(part) * 100, static_cast<Wide>(whole), 2);
+}
 
 // Wrapping arithmetic: the result is the two's-complement value modulo 2^64.
 constexpr std::int64_t wrapAdd(std::int64_t a, std::int64_t b) noexcept {

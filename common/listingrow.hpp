@@ -14,7 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "decimal.hpp"
+#include "lines.hpp"
 #include "output.hpp"
+#include "report.hpp"
 
 namespace spine {
 
@@ -48,19 +51,35 @@ std::string_view listingFieldRole(std::size_t field, std::size_t fieldCount) noe
 void reportBadListingLine(Output& err, std::string_view prog, std::string_view path, std::uint64_t line,
                           const ListingCheck& check);
 
-// The magnitude of a position: the sign of a genome-2 end only tells the strand.
-constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
-    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-}
-
-// |a - b| without overflow.
-constexpr std::uint64_t distance(std::int64_t a, std::int64_t b) noexcept {
-    return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
-                  : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+// Reads every line of a listing from in, checks it with parseListingRow and
+// hands the row to add(const ListingRow&), which returns false when the
+// listing has more rows than the reader can number (more than 4294967294).
+// The first line that is not a listing line, a row beyond that limit or a read
+// error is reported on err, naming name and the line, and ends the reading:
+// returns false. The row's texts point into the line: add must copy what it
+// keeps.
+template <class Add>
+bool readListing(LineReader& in, std::string_view prog, std::string_view name, Output& err, Add&& add) {
+    ListingRow row;
+    std::string scratch;
+    std::string_view line;
+    LineReader::Status st;
+    while ((st = in.next(line)) == LineReader::Status::Line) {
+        const ListingCheck c = parseListingRow(line, row, scratch);
+        if (c.fault != ListingCheck::Fault::None) {
+            reportBadListingLine(err, prog, name, in.lineNumber(), c);
+            return false;
+        }
+        if (!add(static_cast<const ListingRow&>(row))) {
+            reportLineProblem(err, prog, name, in.lineNumber(), "more than 4294967294 rows");
+            return false;
+        }
+    }
+    if (st == LineReader::Status::Error) {
+        reportReadError(err, prog, name, in.error());
+        return false;
+    }
+    return true;
 }
 
 // Length in bp of a segment: both ends count, |end - start| + 1.

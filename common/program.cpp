@@ -1,5 +1,6 @@
 #include "program.hpp"
 
+#include <csignal>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
@@ -16,6 +17,8 @@ int outOfMemory(std::string_view prog, Output& out, Output& err) {
 }
 }  // namespace
 
+void ignoreSigpipe() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+
 int runGuarded(std::string_view prog, ProgramBody body, std::span<const char* const> args, Output& out,
                Output& err) {
     try {
@@ -28,7 +31,7 @@ int runGuarded(std::string_view prog, ProgramBody body, std::span<const char* co
 }
 
 int runProgram(std::string_view prog, int argc, char** argv, ProgramBody body) {
-    reportBrokenPipes();
+    ignoreSigpipe();
     Output err(STDERR_FILENO, 0);  // unbuffered: takes no memory
     const std::span<const char* const> args(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
     try {

@@ -8,6 +8,12 @@
 
 namespace spine {
 
+// Ignores SIGPIPE. A reader that goes away (`spineTrace x | head`) then makes
+// later writes fail with EPIPE instead of killing the process silently, so the
+// failure is reported and the exit status says the output is incomplete.
+// runProgram calls it first.
+void ignoreSigpipe() noexcept;
+
 // A program's work: the command-line arguments after its name, standard output
 // and standard error. Returns the exit status.
 using ProgramBody = int (*)(std::span<const char* const> args, Output& out, Output& err);
@@ -19,7 +25,7 @@ using ProgramBody = int (*)(std::span<const char* const> args, Output& out, Outp
 int runGuarded(std::string_view prog, ProgramBody body, std::span<const char* const> args, Output& out,
                Output& err);
 
-// The whole of a main: a reader that goes away is reported (reportBrokenPipes),
+// The whole of a main: a reader that goes away is reported (ignoreSigpipe),
 // standard output is buffered, standard error is not, and body runs under
 // runGuarded.
 int runProgram(std::string_view prog, int argc, char** argv, ProgramBody body);

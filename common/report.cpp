@@ -1,6 +1,5 @@
 #include "report.hpp"
 
-#include <csignal>
 #include <cstring>
 
 namespace spine {
@@ -41,6 +40,14 @@ void reportFileProblem(Output& err, std::string_view prog, std::string_view path
     err.flush();
 }
 
+void reportProblem(Output& err, std::string_view prog, std::string_view what) {
+    err.put(prog);
+    err.put(": ");
+    err.put(what);
+    err.put('\n');
+    err.flush();
+}
+
 void reportChangedInput(Output& err, std::string_view prog, std::string_view path) {
     err.put(prog);
     err.put(": ");
@@ -71,6 +78,32 @@ void reportReadError(Output& err, std::string_view prog, std::string_view path, 
     putReason(err, errnum);
 }
 
+void reportCreateError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": cannot write ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
+void reportFileWriteError(Output& err, std::string_view prog, std::string_view path, int errnum) {
+    err.put(prog);
+    err.put(": error writing ");
+    err.put(path);
+    err.put(": ");
+    putReason(err, errnum);
+}
+
+void reportReadFailure(Output& err, std::string_view prog, std::string_view path, std::string_view reason) {
+    err.put(prog);
+    err.put(": error reading ");
+    err.put(path);
+    err.put(": ");
+    err.put(reason);
+    err.put('\n');
+    err.flush();
+}
+
 void reportWriteError(Output& err, std::string_view prog, int errnum) {
     err.put(prog);
     err.put(": error writing output: ");
@@ -94,12 +127,15 @@ int finishOutput(Output& out, Output& err, std::string_view prog) {
     return 1;
 }
 
-void reportBrokenPipes() noexcept { std::signal(SIGPIPE, SIG_IGN); }
-
 int failWithUsage(Output& err, std::string_view usage) {
     err.put(usage);
     err.flush();
     return 1;
+}
+
+int failWithUsage(Output& err, std::string_view prog, std::string_view what, std::string_view usage) {
+    reportProblem(err, prog, what);
+    return failWithUsage(err, usage);
 }
 
 int failWithMessage(Output& out, Output& err, std::string_view prog, std::initializer_list<std::string_view> parts) {

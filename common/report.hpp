@@ -18,6 +18,9 @@ void reportLineProblem(Output& err, std::string_view prog, std::string_view path
                        std::string_view what);
 // "PROG: PATH: WHAT" - about the file as a whole.
 void reportFileProblem(Output& err, std::string_view prog, std::string_view path, std::string_view what);
+// "PROG: WHAT" - about the run as a whole (a bad option value, a file that
+// cannot be written).
+void reportProblem(Output& err, std::string_view prog, std::string_view what);
 // "PROG: PATH changed while it was being read" - a program that reads its input
 // more than once found other rows the second time.
 void reportChangedInput(Output& err, std::string_view prog, std::string_view path);
@@ -27,6 +30,14 @@ void reportOpenError(Output& err, std::string_view prog, std::string_view path, 
 void reportOutOfMemory(Output& err, std::string_view prog);
 // "PROG: error reading PATH: REASON"
 void reportReadError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: cannot write PATH: REASON" - a named output file that cannot be created.
+void reportCreateError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: error writing PATH: REASON" - a named output file that could not be
+// written in full.
+void reportFileWriteError(Output& err, std::string_view prog, std::string_view path, int errnum);
+// "PROG: error reading PATH: REASON" for a reason that is no errno (a broken
+// gzip stream, say).
+void reportReadFailure(Output& err, std::string_view prog, std::string_view path, std::string_view reason);
 // "PROG: error writing output: REASON"
 void reportWriteError(Output& err, std::string_view prog, int errnum);
 // "PROG: PATH: line N: expected at least K tab-separated fields, found M"
@@ -36,6 +47,8 @@ void reportTooFewFields(Output& err, std::string_view prog, std::string_view pat
 // A run that ends on a usage text written to err (for programs whose standard
 // output is a document that must not start with one); returns 1.
 int failWithUsage(Output& err, std::string_view usage);
+// A command line that cannot run: "PROG: WHAT", then the usage, on err; returns 1.
+int failWithUsage(Output& err, std::string_view prog, std::string_view what, std::string_view usage);
 // A run that ends before its work: writes parts to out (usage texts and the
 // open-failure messages belong on standard output, where users have always
 // found them), makes sure they got there, and returns the exit status 1.
@@ -47,12 +60,6 @@ int failToOpen(Output& out, Output& err, std::string_view prog, std::string_view
 // A read error ends the run: what was written so far is flushed, the error is
 // reported; returns 1.
 int failReading(Output& out, Output& err, std::string_view prog, std::string_view path, int errnum);
-
-// A reader that goes away (`spineTrace x | head`) makes later writes fail with
-// EPIPE instead of killing the process silently, so the failure is reported and
-// the exit status says the output is incomplete. runProgram (program.hpp) calls
-// it first.
-void reportBrokenPipes() noexcept;
 
 // Flushes out; on failure reports it on err. Returns the exit status to use: 0 if
 // everything written so far reached its destination, 1 otherwise.

@@ -10,7 +10,7 @@
 #include "capture.hpp"
 #include "decimal.hpp"
 #include "fuzz_util.hpp"
-#include "genome.hpp"
+#include "records.hpp"
 #include "paf.hpp"
 #include "segments.hpp"
 #include "text.hpp"
@@ -21,8 +21,8 @@ using fuzz::require;
 
 namespace {
 
-Genome makeGenome(const char* path, std::vector<std::pair<const char*, std::int64_t>> recs) {
-    Genome g;
+align::Genome makeGenome(const char* path, std::vector<std::pair<const char*, std::int64_t>> recs) {
+    align::Genome g;
     g.path = path;
     for (auto [name, len] : recs) {
         Record r;
@@ -37,7 +37,7 @@ Genome makeGenome(const char* path, std::vector<std::pair<const char*, std::int6
 }
 
 // Index of the record holding position p (0-based along the concatenation).
-std::size_t recordAt(const Genome& g, std::int64_t p) {
+std::size_t recordAt(const align::Genome& g, std::int64_t p) {
     for (std::size_t i = 0; i < g.records.size(); ++i)
         if (p < g.records[i].offset + g.records[i].length) return i;
     fuzz::fail("position beyond the genome");
@@ -46,18 +46,18 @@ std::size_t recordAt(const Genome& g, std::int64_t p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Genome g1 = makeGenome("g1.fa", {{"a", 100}, {"b", 50}});
-    static const Genome g2 = makeGenome("g2.fa", {{"x", 80}, {"y", 40}});
+    static const align::Genome g1 = makeGenome("g1.fa", {{"a", 100}, {"b", 50}});
+    static const align::Genome g2 = makeGenome("g2.fa", {{"x", 80}, {"y", 40}});
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineReader in(bytes);
     std::vector<Alignment> alignments;
-    std::string error;
-    if (!readPaf(in, "in.paf", g1, g2, alignments, &error)) {
-        require(error.rfind("in.paf: line ", 0) == 0, "a refusal names the file and the line");
+    PafProblem problem;
+    if (!readPaf(in, g1, g2, alignments, problem)) {
+        require(problem.line > 0 && !problem.what.empty(), "a refusal names the line and what is wrong");
         require(alignments.size() <= fuzz::lines(bytes).size(), "no more alignments than lines before the refusal");
         return 0;
     }
-    require(error.empty(), "no message on success");
+    require(problem.line == 0 && problem.what.empty(), "no message on success");
     require(alignments.size() <= fuzz::lines(bytes).size(), "at most one alignment per line");
 
     for (const Alignment& a : alignments) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <optional>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -10,8 +10,10 @@
 #include <sched.h>
 #include <vector>
 
-#include "genome.hpp"
+#include "decimal.hpp"
+#include "records.hpp"
 #include "lines.hpp"
+#include "options.hpp"
 #include "mapper.hpp"
 #include "paf.hpp"
 #include "report.hpp"
@@ -20,11 +22,6 @@
 namespace spine::align {
 
 namespace {
-
-bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& v) {
-    const char* end = s.data() + s.size();
-    return !s.empty() && std::from_chars(s.data(), end, v).ptr == end && v >= lo && v <= hi;
-}
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;
@@ -35,15 +32,6 @@ int availableCores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-int fail(Output& err, const std::string& message) {
-    err.put(kProgram);
-    err.put(": ");
-    err.put(message);
-    err.put('\n');
-    err.flush();
-    return 1;
 }
 
 }  // namespace
@@ -72,10 +60,12 @@ std::string usage() {
     return std::string(
                "usage: spineAlign [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
                "       spineAlign --paf ALIGNMENTS.paf [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
-               "Aligns two genomes (FASTA, plain or gzip; records concatenated in file order) with\n"
-               "minimap2 and writes their two-genome backbone file: one row per segment aligned in\n"
-               "both genomes, each base in at most one row. With --paf, converts alignments in PAF\n"
-               "with cg:Z CIGARs instead; the genomes may then be FASTA index (.fai) files.\n"
+               "Aligns two genomes (FASTA, FASTQ or GenBank, plain or gzip; records concatenated in\n"
+               "file order) with "
+               "minimap2 and writes their two-genome backbone file: one row per\n"
+               "segment aligned in both genomes, each base in at most one row. With --paf, converts\n"
+               "alignments in PAF with cg:Z CIGARs instead; the genomes may then be FASTA index\n"
+               "(.fai) files.\n"
                "options:\n"
                "  --preset asm5|asm10|asm20  divergence the alignment allows (default ") +
            d.preset +
@@ -88,134 +78,101 @@ std::string usage() {
            std::to_string(d.minLen) +
            ")\n"
            "  --paf FILE                 convert these alignments instead of aligning\n"
-           "  -h, --help                 this text\n";
+           "  -h, --help                 this text\n"
+           "  --version                  the version\n";
 }
 
-bool parseOptions(std::span<const char* const> args, Options* opts, std::string* error) {
-    std::vector<const char*> positional;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a(args[i]);
-        if (optionsEnd || a.size() < 2 || a[0] != '-') {
-            positional.push_back(args[i]);
-            continue;
-        }
-        if (a == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        if (a == "-h" || a == "--help") {
-            opts->help = true;
-            return true;
-        }
-        // The option's name and its value: "--name VALUE", "--name=VALUE", "-t N", "-tN".
-        std::string_view name = a, value;
-        bool attached = false;
-        if (a.starts_with("--")) {
-            const std::size_t eq = a.find('=');
-            if (eq != std::string_view::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-                attached = true;
-            }
-        } else if (a.size() > 2) {
-            name = a.substr(0, 2);
-            value = a.substr(2);
-            attached = true;
-        }
-        const bool known = name == "--preset" || name == "-t" || name == "--threads" || name == "--min-gap" ||
-                           name == "--min-len" || name == "--paf";
-        if (!known) {
-            *error = "unknown option '" + std::string(a) + "'";
-            return false;
-        }
-        if (!attached) {
-            if (i + 1 >= args.size()) {
-                *error = "option " + std::string(name) + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        std::int64_t v = 0;
-        if (name == "--preset") {
-            if (value != "asm5" && value != "asm10" && value != "asm20") {
-                *error = "--preset must be asm5, asm10 or asm20, not '" + std::string(value) + "'";
-                return false;
-            }
-            opts->preset = std::string(value);
-        } else if (name == "--paf") {
-            if (value.empty()) {
-                *error = "--paf needs a file name";
-                return false;
-            }
-            opts->paf = attached ? args[i] + (value.data() - a.data()) : args[i];
-        } else if (name == "-t" || name == "--threads") {
-            if (!parseCount(value, 1, 1024, v)) {
-                *error = std::string(name) + " must be a whole number from 1 to 1024, not '" + std::string(value) + "'";
-                return false;
-            }
-            opts->threads = static_cast<int>(v);
-        } else {
-            if (!parseCount(value, 1, std::int64_t{1} << 40, v)) {
-                *error = std::string(name) + " must be a positive whole number, not '" + std::string(value) + "'";
-                return false;
-            }
-            (name == "--min-gap" ? opts->minGap : opts->minLen) = v;
-        }
+namespace {
+constexpr OptionSpec kOptions[] = {{"preset", 0, true},  {"threads", 't', true}, {"min-gap", 0, true},
+                                   {"min-len", 0, true}, {"paf", 0, true}};
+}  // namespace
+
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opts, Output& out, Output& err) {
+    const std::string text = usage();
+    CommandLine cl(kProgram, text, kOptions, {"GENOME1", "GENOME2"});
+    if (auto status = cl.parse(args, out, err)) return status;
+    if (const char* v = cl.value("preset")) {
+        const std::string_view p(v);
+        if (p != "asm5" && p != "asm10" && p != "asm20")
+            return cl.fail(err, "--preset must be asm5, asm10 or asm20, not '" + std::string(p) + "'");
+        opts.preset = p;
     }
-    if (positional.size() != 2) {
-        *error = positional.size() < 2 ? "two genome files are needed" : "more than two genome files given";
-        return false;
+    if (const char* v = cl.value("threads")) {
+        std::int64_t n = 0;
+        if (!parseCount(v, 1, 1024, n))
+            return cl.fail(err, "--threads must be a whole number from 1 to 1024, not '" + std::string(v) + "'");
+        opts.threads = static_cast<int>(n);
     }
-    opts->genome1 = positional[0];
-    opts->genome2 = positional[1];
-    return true;
+    for (const char* name : {"min-gap", "min-len"}) {
+        const char* v = cl.value(name);
+        if (!v) continue;
+        std::int64_t n = 0;
+        if (!parseCount(v, 1, std::int64_t{1} << 40, n))
+            return cl.fail(err, "--" + std::string(name) + " must be a positive whole number, not '" + std::string(v) +
+                                    "'");
+        (name == std::string_view("min-gap") ? opts.minGap : opts.minLen) = n;
+    }
+    if (const char* v = cl.value("paf")) {
+        if (*v == '\0') return cl.fail(err, "--paf needs a file name");
+        opts.paf = v;
+    }
+    opts.genome1 = cl.operands()[0];
+    opts.genome2 = cl.operands()[1];
+    return std::nullopt;
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
     Options opts;
-    std::string error;
-    if (!parseOptions(args, &opts, &error)) {
-        fail(err, error);
-        err.put(usage());
-        err.flush();
-        return 1;
-    }
-    if (opts.help) {
-        out.put(usage());
-        return finishOutput(out, err, kProgram);
-    }
-    const GenomeSource source = opts.paf ? GenomeSource::FastaOrIndex : GenomeSource::FastaOnly;
+    if (auto status = parseOptions(args, opts, out, err)) return *status;
+    // Converting alignments needs the records' names and lengths; aligning, the
+    // sequences.
+    const GenomeNeeds needs = opts.paf ? GenomeNeeds::Lengths : GenomeNeeds::Sequences;
     Genome g1, g2;
-    if (!readGenome(opts.genome1, source, g1, &error) || !readGenome(opts.genome2, source, g2, &error))
-        return fail(err, error);
+    GenomeProblem problem;
+    for (auto [g, path] : {std::pair{&g1, opts.genome1}, std::pair{&g2, opts.genome2}}) {
+        if (!readGenome(path, needs, *g, problem)) {
+            reportGenomeProblem(err, kProgram, path, problem);
+            return 1;
+        }
+    }
 
     OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
     if (opts.paf) {
-        // PAF names its records; they must say which record they mean.
-        std::string repeated;
-        if (!g1.indexNames(&repeated))
-            return fail(err, g1.path + ": record name '" + repeated + "' given twice");
-        if (!g2.indexNames(&repeated))
-            return fail(err, g2.path + ": record name '" + repeated + "' given twice");
+        // PAF names its records; the reader made sure every name is given once.
+        g1.indexNames(nullptr);
+        g2.indexNames(nullptr);
         errno = 0;
         const int fd = openInput(opts.paf);
-        if (fd < 0)
-            return fail(err, "cannot open " + std::string(opts.paf) + ": " + std::strerror(errno ? errno : EISDIR));
+        if (fd < 0) {
+            reportOpenError(err, kProgram, opts.paf, errno ? errno : EISDIR);
+            return 1;
+        }
         LineReader in(fd);
         std::vector<Alignment> alignments;
-        if (!readPaf(in, opts.paf, g1, g2, alignments, &error)) return fail(err, error);
+        PafProblem pafProblem;
+        if (!readPaf(in, g1, g2, alignments, pafProblem)) {
+            if (pafProblem.readErrno) reportReadError(err, kProgram, opts.paf, pafProblem.readErrno);
+            else reportLineProblem(err, kProgram, opts.paf, pafProblem.line, pafProblem.what);
+            return 1;
+        }
         picker.add(std::move(alignments));
     } else {
         for (const Genome* g : {&g1, &g2})
             for (const Record& r : g->records)
-                if (r.length >= (std::int64_t{1} << 31) - 1)
-                    return fail(err, g->path + ": record '" + r.name + "' is longer than minimap2 can map");
+                if (r.length >= (std::int64_t{1} << 31) - 1) {
+                    reportLineProblem(err, kProgram, g->path, r.line,
+                                      "record '" + r.name + "' is longer than minimap2 can map");
+                    return 1;
+                }
         MapSettings ms;
         ms.preset = opts.preset;
         ms.threads = opts.threads > 0 ? opts.threads : availableCores();
         Mapper mapper;
-        if (!mapper.init(g1, ms, &error)) return fail(err, error);
+        std::string error;
+        if (!mapper.init(g1, ms, &error)) {
+            reportProblem(err, kProgram, error);
+            return 1;
+        }
         alignAll(g2, mapper, picker);
     }
     writeBackbone(picker.segments(), out);

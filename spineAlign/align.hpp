@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +22,12 @@ struct Options {
     const char* paf = nullptr;
     const char* genome1 = nullptr;
     const char* genome2 = nullptr;
-    bool help = false;
 };
 
-// Reads the command line into *opts; on a mistake returns false with the
-// message (without the program name) in *error.
-bool parseOptions(std::span<const char* const> args, Options* opts, std::string* error);
+// Reads the command line into opts. Returns the exit status when the run ends
+// there (help or version written: 0; a mistake reported with the usage on err:
+// 1), nothing when the work goes on.
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opts, Output& out, Output& err);
 
 std::string usage();
 

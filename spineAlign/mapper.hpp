@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "genome.hpp"
+#include "records.hpp"
 #include "segments.hpp"
 
 namespace spine::align {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "decimal.hpp"
 #include "text.hpp"
 
 namespace spine::align {
@@ -11,11 +12,6 @@ namespace spine::align {
 namespace {
 
 constexpr std::size_t kPafFields = 12;
-
-bool parseCount(std::string_view s, std::int64_t& v) {
-    const char* end = s.data() + s.size();
-    return !s.empty() && std::from_chars(s.data(), end, v).ptr == end && v >= 0;
-}
 
 // The value of the first tag with this two-letter name and type, e.g. "cg:Z:".
 bool findTag(const std::string_view* f, std::size_t nf, std::string_view prefix, std::string_view& value) {
@@ -27,20 +23,6 @@ bool findTag(const std::string_view* f, std::size_t nf, std::string_view prefix,
     }
     return false;
 }
-
-class LineError {
-public:
-    LineError(std::string_view path, std::uint64_t line, std::string* error) : path_(path), line_(line), error_(error) {}
-    bool operator()(const std::string& what) const {
-        *error_ = std::string(path_) + ": line " + std::to_string(line_) + ": " + what;
-        return false;
-    }
-
-private:
-    std::string_view path_;
-    std::uint64_t line_;
-    std::string* error_;
-};
 
 // Adds a gap-free run, merging it into the previous one when the two touch in
 // both genomes (a CIGAR with =/X writes every mismatch as its own operation).
@@ -59,13 +41,18 @@ void addRun(Alignment& a, std::int64_t t, std::int64_t q, std::int64_t len) {
 
 }  // namespace
 
-bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Genome& g2, std::vector<Alignment>& out,
-             std::string* error) {
+bool readPaf(LineReader& in, const Genome& g1, const Genome& g2, std::vector<Alignment>& out, PafProblem& problem) {
+    problem = PafProblem();
     std::vector<std::string_view> f(64);
     std::string_view line;
     LineReader::Status st;
     while ((st = in.next(line)) == LineReader::Status::Line) {
-        const LineError bad(path, in.lineNumber(), error);
+        // A line that does not fit: its number and what is wrong; ends the reading.
+        auto bad = [&problem, &in](std::string what) {
+            problem.line = in.lineNumber();
+            problem.what = std::move(what);
+            return false;
+        };
         std::size_t nf = splitTabs(line, f.data(), f.size());
         if (nf == f.size()) {  // more tags than room: split again with room for all
             f.resize(countFields(line));
@@ -79,7 +66,7 @@ bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Geno
         std::int64_t* const vals[] = {&qlen, &qs, &qe, &tlen, &ts, &te, &matches};
         const std::size_t cols[] = {1, 2, 3, 6, 7, 8, 9};
         for (int i = 0; i < 7; ++i)
-            if (!parseCount(f[cols[i]], *vals[i]))
+            if (!parseCount(f[cols[i]], 0, INT64_MAX, *vals[i]))
                 return bad(std::string(names[i]) + " '" + std::string(f[cols[i]]) + "' is not a whole number");
         if (f[4] == "*") continue;  // an unmapped query
         if (f[4] != "+" && f[4] != "-") return bad("strand '" + std::string(f[4]) + "' is neither '+' nor '-'");
@@ -173,7 +160,7 @@ bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Geno
         if (!a.runs.empty()) out.push_back(std::move(a));
     }
     if (st == LineReader::Status::Error) {
-        *error = "error reading " + std::string(path) + ": " + std::strerror(in.error());
+        problem.readErrno = in.error();
         return false;
     }
     return true;

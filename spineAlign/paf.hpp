@@ -9,21 +9,29 @@
 // '*') are skipped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "genome.hpp"
+#include "records.hpp"
 #include "lines.hpp"
 #include "segments.hpp"
 
 namespace spine::align {
 
+// Why a PAF file was refused: a line and what is wrong with it, or the errno of
+// a failed read.
+struct PafProblem {
+    std::uint64_t line = 0;
+    std::string what;
+    int readErrno = 0;
+};
+
 // Appends one alignment per line to out. The alignment's score is its AS:i tag
 // or, without one, its number of matching bases (column 10). On a bad line or a
-// read error returns false with a message "PATH: line N: ..." or "error reading
-// PATH: ..." in *error. The genomes' names must be indexed (Genome::indexNames).
-bool readPaf(LineReader& in, std::string_view path, const Genome& g1, const Genome& g2, std::vector<Alignment>& out,
-             std::string* error);
+// read error returns false with the problem. The genomes' names must be indexed
+// (Genome::indexNames).
+bool readPaf(LineReader& in, const Genome& g1, const Genome& g2, std::vector<Alignment>& out, PafProblem& problem);
 
 }  // namespace spine::align

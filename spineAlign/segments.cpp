@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "backbone.hpp"
+
 namespace spine::align {
 
 void IntervalSet::add(std::int64_t from, std::int64_t to) {
@@ -105,17 +107,10 @@ void OneToOne::emit(const Alignment& a, const std::vector<Run>& runs, std::size_
 void writeBackbone(std::vector<Segment> segments, Output& out) {
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.l2 < b.l2; });
-    out.put("seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n");
+    backbone::writeHeader(out);
     for (const Segment& s : segments) {
         const std::int64_t sign = s.reverse ? -1 : 1;
-        out.putInt(sign * s.l1);
-        out.put('\t');
-        out.putInt(sign * s.r1);
-        out.put('\t');
-        out.putInt(s.l2);
-        out.put('\t');
-        out.putInt(s.r2);
-        out.put('\n');
+        backbone::writeRow(out, sign * s.l1, sign * s.r1, s.l2, s.r2);
     }
 }
 

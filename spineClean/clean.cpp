@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "backbone.hpp"
 #include "decimal.hpp"
 #include "report.hpp"
 #include "text.hpp"
@@ -24,7 +25,8 @@ enum class Verdict { Drop, Rewrite, Copy };
 //   3. "seq0_leftend\tseq0_rightend": the column-title line.
 // They come before the sign handling, so a row missing from one genome and
 // reversed in the other is dropped.
-constexpr std::string_view kLeftTitle = "seq0_leftend", kRightTitle = "seq0_rightend";
+using backbone::kLeftTitle;
+using backbone::kRightTitle;
 
 // Whether the column titles stand on both sides of the tab at t.
 bool titlesAt(std::string_view line, std::size_t t) noexcept {
@@ -128,14 +130,7 @@ int cleanLines(LineReader& in, std::string_view path, Output& out, Output& err) 
             if (v[0] < 0 && v[1] < 0) {
                 for (auto& x : v) x = wrapNeg(x);
             }
-            out.putInt(v[0]);
-            out.put('\t');
-            out.putInt(v[1]);
-            out.put('\t');
-            out.putInt(v[2]);
-            out.put('\t');
-            out.putInt(v[3]);
-            out.put('\n');
+            backbone::writeRow(out, v[0], v[1], v[2], v[3]);
             break;
         }
         }

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lines.hpp"
 #include "listingrow.hpp"
 #include "output.hpp"
 
@@ -25,10 +27,11 @@ inline constexpr std::string_view kProgram = "spineExport";
 
 inline constexpr std::string_view kUsage =
     "usage: spineExport LISTING (--bed1 | --bed2 | --gff3-1 | --gff3-2) [--name1 NAME] [--name2 NAME]\n"
-    "                   [--records1 FAI] [--records2 FAI | --map MAP]\n"
+    "                   [--records1 GENOME1] [--records2 GENOME2 | --map MAP]\n"
     "Writes one genome's side of every listing row as BED6 or GFF3. --name1/--name2 name a genome of\n"
     "one record (default genome1, genome2); --records1/--records2 give the records of a genome of\n"
-    "several (a FASTA index: name and length, in file order); --map is spineOrient's map of genome 2.\n";
+    "several (its FASTA, FASTQ or GenBank file, plain or gzip, or its index: names and lengths, in\n"
+    "file order); --map is spineOrient's map of genome 2. -h, --help: this text; --version.\n";
 
 // A genome's records along the coordinates of the listing.
 struct Record {
@@ -52,9 +55,9 @@ public:
     explicit Genome(std::string name = "genome");
     // Records laid end to end from position 1, in the order given (a FASTA index).
     static Genome concatenated(std::vector<Record> records);
-    // Records at the starts they give (spineOrient's map), which must tile
-    // 1..total; false with a message otherwise.
-    static bool placed(std::vector<Record> records, Genome& genome, std::string& error);
+    // Records at the starts they give (spineOrient's map, whose reader checked
+    // that they tile 1..total).
+    static Genome placed(std::vector<Record> records);
 
     const std::vector<Record>& records() const noexcept { return records_; }
     // False for a single sequence of unknown length.
@@ -76,22 +79,31 @@ struct Options {
     int genome = 0;  // 0 or 1: whose side is written
     bool haveTarget = false;
     std::string name[2] = {"genome1", "genome2"};
-    std::string records[2];  // FASTA index paths
+    std::string records[2];  // genome files (or their indexes)
     std::string map;         // spineOrient map path (genome 2)
 };
 
-bool parseOptions(std::span<const char* const> args, Options& opt, std::string& error);
+// Reads the command line into opt. Returns the exit status when the run ends
+// there (help, version: 0; a mistake, reported with the usage: 1).
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err);
 
-// Reads a FASTA index (name and length in the first two tab-separated fields).
-bool readIndex(std::string_view data, std::string_view path, std::vector<Record>& records, std::string& error);
-// Reads spineOrient's map into records at their new starts.
-bool readMap(std::string_view data, std::string_view path, std::vector<Record>& records, std::string& error);
+// The records of a genome file (common/genome: FASTA, FASTQ, GenBank or an
+// index), laid end to end. False with the message on err.
+bool loadRecords(const char* path, Genome& genome, Output& err);
+// The records of genome 2 where spineOrient's map put them.
+bool loadMap(const char* path, Genome& genome, Output& err);
 
 // GFF3 escaping: a sequence name keeps [a-zA-Z0-9.:^*$@!+_?|-] and an
 // attribute value everything but tab, line ends, ; = & , % and control bytes;
 // the rest (and every byte from 0x80) becomes %XX.
 void appendSeqid(std::string& s, std::string_view name);
 void appendAttributeValue(std::string& s, std::string_view value);
+// "%XX" for byte c.
+void appendHex(std::string& s, unsigned char c);
+
+// Writes the track of the listing read from in (named name in messages).
+int writeTrack(LineReader& in, std::string_view name, const Options& opt, const Genome genomes[2], Output& out,
+               Output& err);
 
 int run(std::span<const char* const> args, Output& out, Output& err);
 

@@ -23,8 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "backbone.hpp"
 #include "genome.hpp"
 #include "lines.hpp"
+#include "orientmap.hpp"
 #include "output.hpp"
 
 namespace spine::orient {
@@ -32,19 +34,25 @@ namespace spine::orient {
 inline constexpr std::string_view kProgram = "spineOrient";
 inline constexpr std::string_view kUsage =
     "usage: spineOrient [--map MAP_TSV] [--flip-only] PROG_BACKBONE GENOME2 > ORIENTED_PROG_BACKBONE\n"
+    "       spineOrient --summary MAP_TSV\n"
+    "       spineOrient --note MAP_TSV\n"
     "Rewrites a two-genome progressive backbone file with genome 2 reverse-complemented\n"
-    "and its records (contigs) ordered against genome 1. GENOME2 is the FASTA file (plain\n"
-    "or gzip) given to the aligner as genome 2, or its index (.fai).\n"
-    "  --map MAP_TSV  write where each record went: name, length, original start, new start,\n"
-    "                 strand, forward bp, reverse bp, unit\n"
-    "  --flip-only    turn records that align mostly reversed, but move none (records that\n"
-    "                 align together turn together, which reverses their order)\n";
+    "and its records (contigs) ordered against genome 1. GENOME2 is the genome given to the\n"
+    "aligner as genome 2 (FASTA, FASTQ or GenBank, plain or gzip) or its index (.fai).\n"
+    "  --map MAP_TSV      write where each record went: name, length, original start, new start,\n"
+    "                     strand, forward bp, reverse bp, unit\n"
+    "  --flip-only        turn records that align mostly reversed, but move none (records that\n"
+    "                     align together turn together, which reverses their order)\n"
+    "  --summary MAP_TSV  how many records genome 2 has and how many were turned and moved\n"
+    "                     (a header line and one row)\n"
+    "  --note MAP_TSV     the same as one line for a plot (nothing when genome 2 is as it was)\n"
+    "  -h, --help         this text; --version: the version\n";
 
+// A genome-2 record: its name and length in bp, in file order.
+using Record = GenomeRecord;
 // One row of a two-genome backbone file: genome-1 ends, then genome-2 ends.
 // 0 0 means the segment is missing from that genome; negative ends, reversed.
-struct Row {
-    std::int64_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
-};
+using Row = backbone::Row;
 
 // The backbone as read: its rows, and the genome-1 text of each row (copied
 // unchanged to the output) or, for a header, the whole line.
@@ -99,8 +107,8 @@ Layout planLayout(const Backbone& bb, std::span<const Record> records, const Opt
 // The oriented backbone.
 void writeBackbone(const Backbone& bb, const Layout& layout, Output& out);
 
-// One line per record, in the original order.
-void writeMap(std::span<const Record> records, const Layout& layout, Output& out);
+// The map: one entry per record, in the original order.
+std::vector<orientmap::Entry> mapEntries(std::span<const Record> records, const Layout& layout);
 
 // The whole program: args are the command-line arguments after the program name.
 int run(std::span<const char* const> args, Output& out, Output& err);

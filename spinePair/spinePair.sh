@@ -3,8 +3,8 @@
 #
 #   spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 #
-# Runs spineAlign, spineOrient, spineClean, pairCoords, spineTrace and
-# spinePlot, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the file names
+# Runs spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot
+# and spineStats, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the file names
 # without .gz and their extension):
 #   PAIR.backbone           spineAlign's two-genome backbone file
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
@@ -12,41 +12,73 @@
 #   PAIR.mauve, PAIR.homblk the intermediate files
 #   PAIR.listing            the backbone listing
 #   PAIR.svg                its plot
+#   PAIR.stats.tsv          spineStats' figures of the listing (the summary
+#                           this script prints comes from them)
 # Every file is written under a temporary name and renamed when its step has
-# succeeded. The programs are taken from the folder of this script when they
+# succeeded (spineOrient does so for the map itself). The programs are taken from the folder of this script when they
 # are there (a build or an installation), otherwise from the PATH.
 set -u
 prog=spinePair
+version=@PROJECT_VERSION@
 usage() {
     cat <<'USAGE'
 usage: spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 Aligns two genomes (FASTA, plain or gzip) with spineAlign and runs the whole
 pipeline: spineOrient, spineClean, pairCoords, spineTrace and spinePlot. Writes
 NAME1_vs_NAME2.listing, its plot NAME1_vs_NAME2.svg and the files between them
-into OUTDIR. Options (--preset, -t, --min-gap, --min-len) go to spineAlign.
+into OUTDIR. Options (--preset, -t/--threads, --min-gap, --min-len, --paf) go
+to spineAlign; -h/--help shows this text, --version the version.
 USAGE
 }
-case ${1:-} in -h|--help) usage; exit 0 ;; esac
-if [ $# -lt 3 ]; then
-    echo "$prog: two genome files and an output folder are needed" >&2
+# The command line as every program of the suite reads it: a fault is one
+# line and the usage on standard error, exit status 1.
+bad_usage() {
+    echo "$prog: $1" >&2
     usage >&2
     exit 1
-fi
+}
 
-# The last three arguments; the ones before them are spineAlign's options.
+# spineAlign's options are kept, in order, at the end of "$@" (the words of a
+# for loop are fixed when it starts); the three operands go to g1, g2, outdir.
 n=$#
-i=0
-opts_end=$((n - 3))
+count=0
+needs_value=
+options_end=
 for a; do
-    i=$((i + 1))
-    if [ $i -le $opts_end ]; then
+    if [ -n "$needs_value" ]; then
         set -- "$@" "$a"
-    elif [ $i = $((opts_end + 1)) ]; then g1=$a
-    elif [ $i = $((opts_end + 2)) ]; then g2=$a
-    else outdir=$a
+        needs_value=
+        continue
     fi
+    if [ -z "$options_end" ]; then
+        case $a in
+            -h | --help) usage; exit 0 ;;
+            --version) echo "$prog $version"; exit 0 ;;
+            --) options_end=1; continue ;;
+            --help=* | --version=*) bad_usage "option ${a%%=*} takes no value" ;;
+            --preset | --threads | --min-gap | --min-len | --paf | -t)
+                set -- "$@" "$a"; needs_value=$a; continue ;;
+            --preset=* | --threads=* | --min-gap=* | --min-len=* | --paf=* | -t?*)
+                set -- "$@" "$a"; continue ;;
+            --*) bad_usage "unknown option '${a%%=*}'" ;;
+            -?*) bad_usage "unknown option '$a'" ;;
+        esac
+    fi
+    count=$((count + 1))
+    case $count in
+        1) g1=$a ;;
+        2) g2=$a ;;
+        3) outdir=$a ;;
+        *) bad_usage "extra operand '$a'" ;;
+    esac
 done
-shift "$n"   # "$@" now holds the options alone
+[ -z "$needs_value" ] || bad_usage "option $needs_value needs a value"
+case $count in
+    0) bad_usage "missing GENOME1" ;;
+    1) bad_usage "missing GENOME2" ;;
+    2) bad_usage "missing OUTDIR" ;;
+esac
+shift "$n"   # "$@" now holds spineAlign's options alone
 
 here=$(cd "$(dirname "$0")" && pwd)
 find_prog() {
@@ -55,7 +87,7 @@ find_prog() {
     else echo "$prog: $1 not found beside $0 or on the PATH" >&2; return 1
     fi
 }
-for p in spineAlign spineOrient spineClean pairCoords spineTrace spinePlot; do
+for p in spineAlign spineOrient spineClean pairCoords spineTrace spinePlot spineStats; do
     path=$(find_prog "$p") || exit 1
     eval "bin_$p=\$path"
 done
@@ -85,35 +117,33 @@ step() {
 }
 
 step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
-step "$out.oriented.backbone" "$bin_spineOrient" --map "$out.map.tsv.part" "$out.backbone" "$g2"
-mv -f "$out.map.tsv.part" "$out.map.tsv"
+step "$out.oriented.backbone" "$bin_spineOrient" --map "$out.map.tsv" "$out.backbone" "$g2"
 step "$out.mauve" "$bin_spineClean" "$out.oriented.backbone"
 step "$out.homblk" "$bin_pairCoords" "$out.mauve"
 step "$out.listing" "$bin_spineTrace" "$out.homblk"
 
-# Under the plot's title: how genome 2 was oriented. A record moved when its
-# unit (records that move together) starts elsewhere than before.
-note=$(awk -F '\t' '
-    NF >= 8 { n++; if ($5 == "-") t++; unit[NR] = $8
-              if (!($8 in o) || $3 < o[$8]) o[$8] = $3
-              if (!($8 in s) || $4 < s[$8]) s[$8] = $4 }
-    END { for (r in unit) if (o[unit[r]] != s[unit[r]]) m++
-          if (n == 1) { if (t) print "genome 2 reverse-complemented" }
-          else if (m && t) printf "genome 2: %d contigs ordered and turned against genome 1 (%d moved, %d turned)\n", n, m, t
-          else if (m) printf "genome 2: %d contigs ordered against genome 1 (%d moved)\n", n, m
-          else if (t) printf "genome 2: %d contigs, %d turned against genome 1\n", n, t }' "$out.map.tsv")
+# Under the plot's title: how genome 2 was oriented, as spineOrient reads its map.
+note=$("$bin_spineOrient" --note "$out.map.tsv") || exit 1
 if [ -n "$note" ]; then
     step "$out.svg" "$bin_spinePlot" --note "$note" "$out.listing"
 else
     step "$out.svg" "$bin_spinePlot" "$out.listing"
 fi
 
+# The summary: spineStats' figures of the listing (the ones the plot shows),
+# as words.
+step "$out.stats.tsv" "$bin_spineStats" "$out.listing"
 awk -F '\t' -v pair="$pair" -v note="$note" '
-    { rows++; len = $2 - $1 + 1; all += len
-      if ($9 != "HOM" && $9 != "RC") { bb += len; blocks[$9] = 1 } else if ($9 == "RC") rc++ }
-    END { nb = 0; for (b in blocks) nb++
-          printf "%s: %d homologous blocks, %d backbone blocks, %d reverse (RC) rows\n", pair, rows, nb, rc
-          printf "backbone: %d of %d aligned bp of genome 1 (%.1f%%)\n", bb, all, all ? 100 * bb / all : 0
-          if (note != "") print note }' "$out.listing"
+    function count(n, one, many) { return n " " (n == 1 ? one : many) }
+    NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    NR == 2 {
+        printf "%s: %s, %s, %s, %s, %s\n", pair, count($col["rows"], "row", "rows"),
+            count($col["collinear_blocks"], "collinear block", "collinear blocks"),
+            count($col["backbone_blocks"], "backbone block", "backbone blocks"),
+            count($col["rc_rows"], "reverse row", "reverse rows"), count($col["inversions"], "inversion", "inversions")
+        if ($col["backbone_share"] == "NA") print "backbone: no aligned length"
+        else printf "backbone: %s of %s aligned bp of genome 1 (%.2f%%)\n", $col["backbone_bp1"], $col["aligned_bp1"],
+            100 * $col["backbone_share"]
+        if (note != "") print note }' "$out.stats.tsv"
 echo "listing: $out.listing"
 echo "plot:    $out.svg"

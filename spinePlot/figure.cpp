@@ -101,7 +101,7 @@ private:
 // large input how it was reduced. Returns the baseline of its last line, which
 // decides the height of the picture.
 int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
-    const Summary& sum = model.summary();
+    const ListingFigures& sum = model.figures();
     const TextInterner& blocks = model.backboneBlocks();
     const SegmentLayer& dots = model.dotPlot();
     const MarkLayer& orders = model.orders();
@@ -143,7 +143,7 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
             appendGrouped(t, sum.inversions);
             t += plural(sum.inversions, " run", " runs");
             t += " of reverse rows in falling genome-2 order, boxed";
-            if (sum.inversions > kBoxedInversions) {
+            if (model.boxedRuns() > kBoxedInversions) {
                 t += " (the first ";
                 appendGrouped(t, kBoxedInversions);
                 t += ')';
@@ -187,7 +187,7 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
 
 }  // namespace
 
-std::string figuresLine(const Summary& sum) {
+std::string figuresLine(const ListingFigures& sum) {
     std::string counts, cover;
     figures(sum, counts, cover);
     counts += kFigureSeparator;
@@ -195,7 +195,7 @@ std::string figuresLine(const Summary& sum) {
     return counts;
 }
 
-void figures(const Summary& sum, std::string& counts, std::string& cover) {
+void figures(const ListingFigures& sum, std::string& counts, std::string& cover) {
     const auto count = [&](std::uint64_t n, std::string_view one, std::string_view many) {
         appendGrouped(counts, n);
         counts += ' ';
@@ -207,18 +207,17 @@ void figures(const Summary& sum, std::string& counts, std::string& cover) {
     counts += kFigureSeparator;
     count(sum.backboneBlocks, "backbone block", "backbone blocks");
     counts += kFigureSeparator;
-    count(sum.reverseRows, "reverse row", "reverse rows");
-    if (sum.alignedBp == 0) {
+    count(sum.rcRows, "reverse row", "reverse rows");
+    if (sum.alignedBp[0] == 0) {
         cover += "no aligned length";
         return;
     }
     cover += "backbone rows cover ";
-    appendGrouped(cover, sum.backboneBp);
+    appendGrouped(cover, sum.backboneBp[0]);
     cover += " bp of genome 1, ";
-    const double share = static_cast<double>(sum.backboneBp) / static_cast<double>(sum.alignedBp);
-    appendTenths(cover, std::min<std::int64_t>(toTenths(share * 100), 1000));
+    appendPercent(cover, sum.backboneBp[0], sum.alignedBp[0]);
     cover += "% of the ";
-    appendGrouped(cover, sum.alignedBp);
+    appendGrouped(cover, sum.alignedBp[0]);
     cover += " bp aligned";
 }
 
@@ -230,7 +229,7 @@ void writeFigure(Output& out, const Model& model, std::string_view name, std::st
     const int legendBottom = writeLegend(legend, model, drawn);
 
     std::string counts, cover;
-    figures(model.summary(), counts, cover);
+    figures(model.figures(), counts, cover);
     const bool wrap = textWidth(counts, kFigureSize) + textWidth(kFigureSeparator, kFigureSize) +
                           textWidth(cover, kFigureSize) > kFigureRoom;
     const int below = (wrap ? 20 : 0) + (note.empty() ? 0 : 20);  // lines under the first figures line

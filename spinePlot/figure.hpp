@@ -15,13 +15,13 @@ namespace spine::plot {
 inline constexpr std::size_t kLegendBlocks = 12;
 
 // Writes the SVG of a finished model (Model::finish called); name is the
-// input's name, shown in the title; note, when not empty, is a line under the
+// title (the pair); note, when not empty, is a line under the
 // figures (how genome 2 was oriented, say).
 void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note = {});
 
 // The figures of the title line, as plain text.
-std::string figuresLine(const Summary& sum);
+std::string figuresLine(const ListingFigures& sum);
 // The same in two parts: the counts, and the genome-1 length on the backbone.
-void figures(const Summary& sum, std::string& counts, std::string& cover);
+void figures(const ListingFigures& sum, std::string& counts, std::string& cover);
 
 }  // namespace spine::plot

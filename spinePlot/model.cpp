@@ -7,48 +7,28 @@ namespace spine::plot {
 // The layers' cells are half a pixel of the data area: see layers.hpp.
 Model::Model() : dots_(2 * kPlotSize, 2 * kPlotSize, kExactSegments), orders_(2 * kPlotSize, 2 * kPlotSize, kExactMarks) {}
 
-// HOM and RC have a class each; every other label is a backbone block, whose
-// colour comes from its id, so that neighbouring blocks of the chain differ.
-std::uint8_t Model::classOf(std::string_view label, bool& backbone, bool& tooMany) {
-    backbone = false;
-    if (label == "HOM") return kHomClass;
-    if (label == "RC") return kReverseClass;
-    backbone = true;
-    // The rows of one backbone block are consecutive: most rows need no lookup.
-    if (!(haveLast_ && lastBlock_ != TextInterner::kNone && label == lastLabel_)) {
-        if (blocks_.size() >= TextInterner::kNone - 1 && blocks_.find(label) == TextInterner::kNone) {
-            tooMany = true;
-            return kNothing;
-        }
-        lastBlock_ = blocks_.intern(label);
-        sum_.backboneBlocks = blocks_.size();
-    }
-    return static_cast<std::uint8_t>(kBackboneClass0 + lastBlock_ % kBackboneColours);
-}
+bool Model::add(const ListingRow& listingRow) {
+    if (!tally_.add(listingRow)) return false;
+    const Row row = plotRow(listingRow);
+    // HOM and RC have a class each; every other label is a backbone block,
+    // whose colour comes from its id, so that neighbouring blocks of the chain
+    // differ.
+    const std::uint32_t block = tally_.blockId();
+    const bool backbone = block != TextInterner::kNone;
+    const std::uint8_t cls = backbone ? static_cast<std::uint8_t>(kBackboneClass0 + block % kBackboneColours)
+                             : row.label == "RC" ? kReverseClass
+                                                 : kHomClass;
 
-bool Model::add(const Row& row) {
-    bool backbone = false, tooMany = false;
-    const std::uint8_t cls = classOf(row.label, backbone, tooMany);
-    if (tooMany) return false;
-    if (!backbone) lastBlock_ = TextInterner::kNone;
-
-    ++sum_.rows;
-    if (row.reverse) runs_.reverseRow();
-    else if (runs_.startsBlock(row.ordinal)) ++sum_.collinearBlocks;
-    if (cls == kReverseClass) ++sum_.reverseRows;
-    const std::uint64_t len = rowLength(row);
-    sum_.alignedBp = saturatingAdd(sum_.alignedBp, len);
-    if (backbone) sum_.backboneBp = saturatingAdd(sum_.backboneBp, len);
-
-    if (backbone && lastBlock_ < kLabelledBlocks) {
-        if (lastBlock_ >= spans_.size()) spans_.resize(lastBlock_ + 1);
-        BlockSpan& b = spans_[lastBlock_];
+    if (backbone && block < kLabelledBlocks) {
+        const std::uint64_t len = rowLength(row);
+        if (block >= spans_.size()) spans_.resize(block + 1);
+        BlockSpan& b = spans_[block];
         if (len > b.length) b = BlockSpan{row.x0, row.y0, row.x1, row.y1, row.circ1, row.circ2, len};
     }
     const InversionRuns::Step step = inversionRuns_.add(row.reverse, static_cast<std::int64_t>(row.circ2));
     if (step != InversionRuns::Step::Forward) {
         if (step == InversionRuns::Step::Continues) {
-            if (sum_.inversions <= kBoxedInversions) {
+            if (runs_ <= kBoxedInversions) {
                 InversionBox& box = boxes_.back();
                 box.x0 = std::min(box.x0, row.x0);
                 box.x1 = std::max(box.x1, row.x1);
@@ -56,8 +36,8 @@ bool Model::add(const Row& row) {
                 box.y1 = std::max({box.y1, row.y0, row.y1});
             }
         } else {
-            ++sum_.inversions;
-            if (sum_.inversions <= kBoxedInversions)
+            ++runs_;
+            if (runs_ <= kBoxedInversions)
                 boxes_.push_back(InversionBox{row.x0, row.x1, std::min(row.y0, row.y1), std::max(row.y0, row.y1)});
         }
     }
@@ -83,6 +63,9 @@ bool Model::add(const Row& row) {
     return true;
 }
 
-void Model::finish() { dots_.finish(); }
+void Model::finish() {
+    tally_.finish();
+    dots_.finish();
+}
 
 }  // namespace spine::plot

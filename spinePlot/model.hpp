@@ -1,5 +1,6 @@
 // What a listing shows, gathered row by row while it is read: the figures of
-// the title line, the colour class of every row, the names of the backbone
+// the title line and the legend (common/listingfigures.hpp, the same as
+// spineStats'), the colour class of every row, the names of the backbone
 // blocks in order of first appearance, and the contents of the two panels.
 // Nothing here knows about SVG; figure.hpp draws a finished model.
 #pragma once
@@ -10,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "homblock.hpp"
 #include "intern.hpp"
 #include "inversions.hpp"
 #include "layers.hpp"
 #include "listing.hpp"
+#include "listingfigures.hpp"
 
 namespace spine::plot {
 
@@ -33,27 +34,8 @@ inline constexpr std::size_t kExactMarks = 20000;
 inline constexpr std::size_t kLabelledBlocks = 60;
 inline constexpr std::size_t kBoxedInversions = 2000;
 
-// The figures of the title line.
-struct Summary {
-    std::uint64_t rows = 0;
-    std::uint64_t collinearBlocks = 0;
-    std::uint64_t backboneBlocks = 0;
-    std::uint64_t reverseRows = 0;
-    std::uint64_t inversions = 0;  // runs of reverse rows (InversionRuns), as boxed
-    std::uint64_t alignedBp = 0;   // genome-1 length of all rows (saturating)
-    std::uint64_t backboneBp = 0;  // genome-1 length of backbone rows (saturating)
-};
-
-// Adds without wrapping: hostile coordinates may sum past 2^64.
-constexpr std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
 // Genome-1 length of a row: both ends count.
-constexpr std::uint64_t rowLength(const Row& r) noexcept {
-    const std::uint64_t span = r.x1 >= r.x0 ? r.x1 - r.x0 : r.x0 - r.x1;
-    return saturatingAdd(span, 1);
-}
+constexpr std::uint64_t rowLength(const Row& r) noexcept { return saturatingAdd(r.x1 - r.x0, 1); }
 
 // Where a backbone block's label goes: beside the middle of its longest row in
 // the dot plot and beside that row's mark in the circular orders, a place on
@@ -73,25 +55,28 @@ class Model {
 public:
     Model();
 
-    // Adds one row. False when the row would make more distinct backbone block
-    // names than the block table can number (about 4.29 billion).
-    bool add(const Row& row);
+    // Adds one row. False when the listing has more rows than the figures can
+    // count (ListingTally::kMaxRows).
+    bool add(const ListingRow& row);
     // Call once after the last row, before drawing.
     void finish();
 
-    const Summary& summary() const noexcept { return sum_; }
+    // The listing's figures, as every program counts them (valid after finish).
+    const ListingFigures& figures() const noexcept { return tally_.figures(); }
     // Distinct backbone block names, ids in order of first appearance.
-    const TextInterner& backboneBlocks() const noexcept { return blocks_; }
+    const TextInterner& backboneBlocks() const noexcept { return tally_.backboneBlocks(); }
     // Panel 1, the synteny dot plot; panel 2, the circular orders.
     const SegmentLayer& dotPlot() const noexcept { return dots_; }
     const MarkLayer& orders() const noexcept { return orders_; }
 
     // Places of the first kLabelledBlocks backbone blocks, by block id.
     const std::vector<BlockSpan>& blockSpans() const noexcept { return spans_; }
-    // Inversions as InversionRuns finds them, one box each (a run over the end
-    // of the listing draws as two boxes, at opposite corners). The first
-    // kBoxedInversions of them; summary().inversions counts all.
+    // Inversions as InversionRuns finds them row by row, one box each: the first
+    // kBoxedInversions of them, of boxedRuns() in all. An inversion that runs
+    // over the end of a genome draws as two boxes, at opposite corners, and
+    // counts once in figures().inversions.
     const std::vector<InversionBox>& inversions() const noexcept { return boxes_; }
+    std::uint64_t boxedRuns() const noexcept { return runs_; }
 
     // The largest genome positions and circular numbers seen.
     std::uint64_t maxGenome1() const noexcept { return maxX_; }
@@ -100,12 +85,8 @@ public:
     std::uint64_t maxCircular2() const noexcept { return maxC2_; }
 
 private:
-    std::uint8_t classOf(std::string_view label, bool& backbone, bool& tooMany);
-
-    Summary sum_;
-    CollinearRuns runs_;
-    TextInterner blocks_;
-    std::uint32_t lastBlock_ = TextInterner::kNone;
+    ListingTally tally_;
+    std::uint64_t runs_ = 0;
     std::string lastLabel_;
     bool lastReverse_ = false;
     bool haveLast_ = false;

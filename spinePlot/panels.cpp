@@ -365,7 +365,7 @@ PanelPixels writePanels(std::string& s, const Model& model) {
     writeAxes(s, ord, "Circular orders", "the backbone is the chain along the diagonal",
               axisTitle("circular number in genome 1", ord.ax), axisTitle("circular number in genome 2", ord.ay));
 
-    if (model.summary().rows == 0) {
+    if (model.figures().rows == 0) {
         for (int left : {kLeft1, kLeft2}) {
             s += "<text x=\"";
             appendWhole(s, left + kPanel / 2);
@@ -375,7 +375,7 @@ PanelPixels writePanels(std::string& s, const Model& model) {
         }
     }
 
-    if (model.summary().rows != 0) writeInversions(s, dot, model.inversions());
+    if (model.figures().rows != 0) writeInversions(s, dot, model.inversions());
 
     PanelPixels drawn;
     const SegmentLayer& dots = model.dotPlot();

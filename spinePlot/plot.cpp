@@ -4,92 +4,55 @@
 
 #include "figure.hpp"
 #include "lines.hpp"
-#include "listing.hpp"
+#include "listingrow.hpp"
 #include "model.hpp"
+#include "options.hpp"
 #include "report.hpp"
 
 namespace spine::plot {
 
 namespace {
 
-void reportBadLine(Output& err, std::string_view name, std::uint64_t line, const LineCheck& c) {
-    putLinePrefix(err, kProgram, name, line);
-    err.put("not a listing line (");
-    if (c.fault == LineCheck::Fault::TooFewFields) {
-        err.put("expected at least ");
-        err.putInt(static_cast<std::int64_t>(kListingFields));
-        err.put(" tab-separated fields, found ");
-        err.putInt(static_cast<std::int64_t>(c.fields));
-    } else {
-        err.put("field ");
-        err.putInt(static_cast<std::int64_t>(c.badField));
-        err.put(", ");
-        err.put(fieldRole(c.badField, c.fields));
-        err.put(", is not a whole number");
-    }
-    err.put(")\n");
-    err.flush();
-}
-
 // Reads every row, then writes the picture. Nothing is written before the
 // whole input has been read and checked.
-int plot(LineReader& in, std::string_view name, std::string_view note, Output& out, Output& err) {
+int plot(LineReader& in, std::string_view name, std::string_view title, std::string_view note, Output& out,
+         Output& err) {
     Model model;
-    Row row;
-    std::string scratch;
-    std::string_view line;
-    LineReader::Status st;
-    while ((st = in.next(line)) == LineReader::Status::Line) {
-        const LineCheck c = parseListingLine(line, row, scratch);
-        if (c.fault != LineCheck::Fault::None) {
-            reportBadLine(err, name, in.lineNumber(), c);
-            return 1;
-        }
-        if (!model.add(row)) {
-            reportLineProblem(err, kProgram, name, in.lineNumber(), "more than 4294967294 backbone block names");
-            return 1;
-        }
-    }
-    if (st == LineReader::Status::Error) {
-        reportReadError(err, kProgram, name, in.error());
-        return 1;
-    }
+    if (!readListing(in, kProgram, name, err, [&](const ListingRow& row) { return model.add(row); })) return 1;
     model.finish();
-    writeFigure(out, model, name, note);
+    writeFigure(out, model, title, note);
     return finishOutput(out, err, kProgram);
 }
 
 }  // namespace
 
+std::string_view pairName(std::string_view path) noexcept {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    return path;
+}
+
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    std::string_view note;
-    const char* path = nullptr;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a(args[i]);
-        if (a == "--note" && i + 1 < args.size()) {
-            note = args[++i];
-        } else if (a.starts_with("--note=")) {
-            note = a.substr(7);
-        } else if (a == "--note") {
-            err.put("spinePlot: --note needs a text\n");
-            return failWithUsage(err, kUsage);
-        } else if (!path) {
-            path = args[i];
-        }
-    }
-    if (!path) return failWithUsage(err, kUsage);
+    static constexpr OptionSpec kOptions[] = {{"note", 0, true}, {"title", 0, true}};
+    CommandLine cl(kProgram, kUsage, kOptions, {"LISTING"});
+    if (const auto status = cl.parse(args, out, err)) return *status;
+    const char* note = cl.value("note");
+    const char* title = cl.value("title");
+    const char* path = cl.operands()[0];
     const int fd = openInput(path);
     if (fd < 0) {
         reportOpenError(err, kProgram, path, errno);
         return 1;
     }
     LineReader in(fd);
-    return plot(in, path, note, out, err);
+    return plot(in, path, title ? title : pairName(path), note ? note : "", out, err);
 }
 
 int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err, std::string_view note) {
     LineReader in(data);
-    return plot(in, name, note, out, err);
+    return plot(in, name, pairName(name), note, out, err);
 }
 
 }  // namespace spine::plot

@@ -19,17 +19,22 @@ namespace spine::plot {
 inline constexpr std::string_view kProgram = "spinePlot";
 
 inline constexpr std::string_view kUsage =
-    "usage: spinePlot [--note TEXT] LISTING > plot.svg\n"
+    "usage: spinePlot [--title TEXT] [--note TEXT] LISTING > plot.svg\n"
     "Draws the backbone listing written by spineTrace as one SVG picture: a synteny dot plot\n"
     "of the two genomes and the circular orders of their blocks.\n"
-    "  --note TEXT  a line under the title (e.g. how genome 2 was oriented)\n";
+    "  --title TEXT  the title (default: the listing's file name without folder and extension)\n"
+    "  --note TEXT   a line under the title (e.g. how genome 2 was oriented)\n";
 
 // The whole program: args are the command-line arguments after the program name.
 // Returns the exit status.
 int run(std::span<const char* const> args, Output& out, Output& err);
 
-// The same on a listing already in memory; name is shown in the title and in
-// messages, note (when not empty) under it.
+// The pair a listing is of, for the title: its file name without the folder
+// and the extension ("results/a_vs_b.listing" -> "a_vs_b").
+std::string_view pairName(std::string_view path) noexcept;
+
+// The same on a listing already in memory; name is used in messages, its
+// pairName as the title, note (when not empty) under it.
 int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err,
                std::string_view note = {});
 

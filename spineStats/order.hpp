@@ -25,26 +25,6 @@
 
 namespace spine::stats {
 
-// A bit per row, in one array of words.
-class Bits {
-public:
-    void resize(std::size_t n) { w_.assign((n + 63) / 64, 0); }
-    void set(std::size_t i, bool v) noexcept {
-        const std::uint64_t m = std::uint64_t{1} << (i % 64);
-        if (v) w_[i / 64] |= m;
-        else w_[i / 64] &= ~m;
-    }
-    bool operator[](std::size_t i) const noexcept { return (w_[i / 64] >> (i % 64)) & 1u; }
-    // Appends bit i of a growing array (pushBack in order 0, 1, 2, ...).
-    void pushBack(std::size_t i, bool v) {
-        if (i % 64 == 0) w_.push_back(0);
-        if (v) w_[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-
-private:
-    BigArray<std::uint64_t> w_;
-};
-
 struct OrderDistance {
     std::uint64_t breakpoints = 0;
     std::uint64_t dcj = 0;

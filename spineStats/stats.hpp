@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "bigalloc.hpp"
-#include "intern.hpp"
-#include "inversions.hpp"
+#include "listingfigures.hpp"
 #include "listingrow.hpp"
-#include "homblock.hpp"
 #include "order.hpp"
 #include "output.hpp"
 
@@ -44,25 +42,16 @@ struct Options {
     std::string inversions;  // empty: none
 };
 
-// Reads the command line. On a fault returns false with a message (without the
-// program name) in error.
-bool parseOptions(std::span<const char* const> args, Options& opt, std::string& error);
+// Reads the command line into opt. Returns the exit status when the run ends
+// there: the usage or the version written to out (0), or a fault reported on
+// err with the usage (1).
+std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err);
 
-// An inversion: a maximal run of reverse rows, consecutive in the listing (the
-// last row next to the first: genome 1 is a circle), whose circular genome-2
-// numbers fall by exactly one from each row to the next (n to 1 counting as a
-// fall of one when the numbers are a permutation of 1..n).
-struct Inversion {
-    std::uint32_t first = 0, last = 0;   // 0-based rows; first > last when it runs over the listing's end
-    std::int64_t start1 = 0, end1 = 0;   // genome-1 ends: first row's lower end, last row's upper end
-    std::int64_t start2 = 0, end2 = 0;   // genome-2 ends (positive): last row's lower end, first row's upper end
-};
-
+// The listing's figures (common/listingfigures.hpp), and what spineStats
+// alone works out from them.
 struct Summary {
-    std::uint64_t rows = 0, collinearBlocks = 0, backboneBlocks = 0;
-    std::uint64_t backboneRows = 0, homRows = 0, rcRows = 0;
-    std::uint64_t backboneBp[2] = {0, 0}, homBp[2] = {0, 0}, rcBp[2] = {0, 0}, alignedBp[2] = {0, 0};
-    std::uint64_t inversions = 0, inversionBp1 = 0;
+    ListingFigures figures;
+    std::uint64_t inversionBp1 = 0;      // genome-1 length of the inversions
     std::optional<OrderDistance> order;  // empty: the genome-2 numbers are not a permutation of 1..rows
 };
 
@@ -79,49 +68,30 @@ struct InversionLine {
 // Accumulates the rows of one listing.
 class Tally {
 public:
-    static constexpr std::uint64_t kMaxRows = 0xfffffffeu;
+    static constexpr std::uint64_t kMaxRows = ListingTally::kMaxRows;
 
     explicit Tally(const Options& opt) : opt_(opt) {}
 
     // Adds the next row. False when the listing has more than kMaxRows rows.
-    bool add(const ListingRow& row);
-    // Ends the listing: joins the inversions that meet across the ends of the
-    // numbering and compares the two orders.
+    bool add(const ListingRow& row) { return listing_.add(row); }
+    // Ends the listing: the figures, the inversions' length and the distances
+    // between the two orders.
     const Summary& finish();
 
     const Summary& summary() const noexcept { return sum_; }
-    const BigArray<Inversion>& inversions() const noexcept { return runs_; }
+    const BigArray<Inversion>& inversions() const noexcept { return listing_.inversions(); }
     InversionLine describe(const Inversion& inv) const;
 
 private:
-    bool joins(std::int64_t before, std::int64_t after) const noexcept;
-    static Inversion merged(const Inversion& a, const Inversion& b) noexcept;
-
     const Options& opt_;
+    ListingTally listing_;
     Summary sum_;
-    CollinearRuns collinear_;
-    TextInterner blocks_;
-    std::string lastBlock_;
-    bool haveBlock_ = false;
-
-    BigArray<std::uint32_t> circ2_;  // per row, 0 when outside 1..kMaxRows
-    Bits reverse_;
-    BigArray<Inversion> runs_;
-    InversionRuns inversionRuns_;
-    std::int64_t prevCirc2_ = 0, firstCirc2_ = 0;
-    bool permutation_ = false;
-    std::uint64_t maxPos_[2] = {0, 0};  // largest position seen in each genome
 };
 
 // The header line and the row (the listing's name first).
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt);
 // The inversion lines, with their header.
 void writeInversions(Output& out, const Tally& tally);
-
-// Appends num/den (den > 0) with `decimals` decimals, rounded half away from
-// zero: exact, whatever the magnitudes.
-__extension__ typedef __int128 Wide;
-void appendFraction(std::string& s, Wide num, Wide den, int decimals = 4);
 
 // The whole program: args are the command-line arguments after the program name.
 int run(std::span<const char* const> args, Output& out, Output& err);

@@ -4,108 +4,10 @@
 
 namespace spine::stats {
 
-bool Tally::add(const ListingRow& row) {
-    if (sum_.rows >= kMaxRows) return false;
-    const std::uint32_t r = static_cast<std::uint32_t>(sum_.rows);
-    ++sum_.rows;
-
-    const std::uint64_t len1 = segmentLength(row.start1, row.end1);
-    const std::uint64_t len2 = segmentLength(row.start2, row.end2);
-    sum_.alignedBp[0] = saturatingAdd(sum_.alignedBp[0], len1);
-    sum_.alignedBp[1] = saturatingAdd(sum_.alignedBp[1], len2);
-    maxPos_[0] = std::max({maxPos_[0], magnitude(row.start1), magnitude(row.end1)});
-    maxPos_[1] = std::max({maxPos_[1], magnitude(row.start2), magnitude(row.end2)});
-
-    std::uint64_t* bp;
-    if (row.label == "HOM") {
-        ++sum_.homRows;
-        bp = sum_.homBp;
-    } else if (row.label == "RC") {
-        ++sum_.rcRows;
-        bp = sum_.rcBp;
-    } else {
-        ++sum_.backboneRows;
-        bp = sum_.backboneBp;
-        // A backbone block's rows are consecutive: most rows need no lookup.
-        if (!haveBlock_ || row.label != lastBlock_) {
-            blocks_.intern(row.label);
-            lastBlock_.assign(row.label);
-            haveBlock_ = true;
-        }
-    }
-    bp[0] = saturatingAdd(bp[0], len1);
-    bp[1] = saturatingAdd(bp[1], len2);
-
-    if (row.reverse) {
-        collinear_.reverseRow();
-    } else if (collinear_.startsBlock(row.ordinal)) {
-        ++sum_.collinearBlocks;
-    }
-
-    circ2_.push_back(row.circ2 >= 1 && static_cast<std::uint64_t>(row.circ2) <= kMaxRows
-                         ? static_cast<std::uint32_t>(row.circ2)
-                         : 0);
-    reverse_.pushBack(r, row.reverse);
-
-    // Inversions, as far as one row's neighbour can tell; finish() joins the
-    // runs that meet where the numbering wraps.
-    const InversionRuns::Step step = inversionRuns_.add(row.reverse, row.circ2);
-    if (step != InversionRuns::Step::Forward) {
-        const std::int64_t low1 = std::min(row.start1, row.end1), high1 = std::max(row.start1, row.end1);
-        const std::uint64_t m1 = magnitude(row.start2), m2 = magnitude(row.end2);
-        const auto clamp = [](std::uint64_t m) { return static_cast<std::int64_t>(std::min<std::uint64_t>(m, INT64_MAX)); };
-        const std::int64_t low2 = clamp(std::min(m1, m2)), high2 = clamp(std::max(m1, m2));
-        if (step == InversionRuns::Step::Continues) {
-            Inversion& run = runs_.back();
-            run.last = r;
-            run.end1 = high1;
-            run.start2 = low2;
-        } else {
-            runs_.push_back(Inversion{r, r, low1, high1, low2, high2});
-        }
-    }
-    if (r == 0) firstCirc2_ = row.circ2;
-    prevCirc2_ = row.circ2;
-    return true;
-}
-
-bool Tally::joins(std::int64_t before, std::int64_t after) const noexcept {
-    return wrapSub(before, after) == 1 ||
-           (permutation_ && before == 1 && static_cast<std::uint64_t>(after) == sum_.rows);
-}
-
-Inversion Tally::merged(const Inversion& a, const Inversion& b) noexcept {
-    return Inversion{a.first, b.last, a.start1, b.end1, b.start2, a.end2};
-}
-
 const Summary& Tally::finish() {
-    sum_.backboneBlocks = blocks_.size();
-    sum_.order = compareOrders(std::span<const std::uint32_t>(circ2_.data(), circ2_.size()), reverse_);
-    permutation_ = sum_.order.has_value();
-
-    // Runs broken only where the genome-2 numbers wrap from 1 to n.
-    if (permutation_ && !runs_.empty()) {
-        std::size_t kept = 0;
-        for (std::size_t i = 1; i < runs_.size(); ++i) {
-            Inversion& before = runs_[kept];
-            const Inversion& after = runs_[i];
-            if (before.last + 1 == after.first && circ2_[before.last] == 1 && circ2_[after.first] == sum_.rows) {
-                before = merged(before, after);
-            } else {
-                runs_[++kept] = after;
-            }
-        }
-        runs_.resize(kept + 1);
-    }
-    // A run at the end of the listing goes on into one at its start: genome 1
-    // is a circle, and an inversion that spans its origin is one inversion.
-    if (runs_.size() >= 2 && runs_.back().last + 1 == sum_.rows && runs_[0].first == 0 &&
-        joins(prevCirc2_, firstCirc2_)) {
-        runs_[0] = merged(runs_.back(), runs_[0]);
-        runs_.resize(runs_.size() - 1);
-    }
-    sum_.inversions = runs_.size();
-    for (const Inversion& inv : runs_) sum_.inversionBp1 = saturatingAdd(sum_.inversionBp1, describe(inv).length[0]);
+    sum_.figures = listing_.finish();
+    if (sum_.figures.permutation) sum_.order = compareOrders(listing_.circ2(), listing_.reverse());
+    for (const Inversion& inv : inversions()) sum_.inversionBp1 = saturatingAdd(sum_.inversionBp1, describe(inv).length[0]);
     return sum_;
 }
 
@@ -132,10 +34,10 @@ std::int64_t circularOffset(Wide c2, Wide p2, Wide L2) {
 InversionLine Tally::describe(const Inversion& inv) const {
     InversionLine line;
     line.rows = inv.first <= inv.last ? std::uint64_t{inv.last} - inv.first + 1
-                                      : sum_.rows - inv.first + std::uint64_t{inv.last} + 1;
+                                      : sum_.figures.rows - inv.first + std::uint64_t{inv.last} + 1;
     const std::int64_t lo[2] = {inv.start1, inv.start2}, hi[2] = {inv.end1, inv.end2};
     for (int g = 0; g < 2; ++g) {
-        const std::uint64_t L = opt_.length[g] ? static_cast<std::uint64_t>(*opt_.length[g]) : maxPos_[g];
+        const std::uint64_t L = opt_.length[g] ? static_cast<std::uint64_t>(*opt_.length[g]) : listing_.maxPosition(g);
         line.length[g] = arcLength(lo[g], hi[g], L);
         if (!opt_.length[g]) continue;
         // Twice the centre, so that a centre between two positions stays exact.

@@ -10,7 +10,6 @@
 
 #include "decimal.hpp"
 #include "decimal_model.hpp"
-#include "listing.hpp"
 
 using namespace spine;
 
@@ -30,8 +29,12 @@ void expectSameAsOld(std::string_view s) {
         EXPECT_EQ(v, 12345) << "a failed read leaves the value alone: '" << s << "'";
     }
 
+    // A position's magnitude, as the plot reads it (readDecimal, then magnitude).
     std::uint64_t mag = 7, oldMag = 7;
-    EXPECT_EQ(plot::readMagnitude(s, &mag), model::oldReadMagnitude(s, &oldMag)) << "readMagnitude '" << s << "'";
+    std::int64_t signedValue = 0;
+    const bool magOk = readDecimal(s, signedValue);
+    if (magOk) mag = magnitude(signedValue);
+    EXPECT_EQ(magOk, model::oldReadMagnitude(s, &oldMag)) << "readMagnitude '" << s << "'";
     EXPECT_EQ(mag, oldMag) << "readMagnitude '" << s << "'";
 
     std::int64_t c = 0, oldC = 0;

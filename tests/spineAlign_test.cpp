@@ -14,7 +14,7 @@
 
 #include "align.hpp"
 #include "capture.hpp"
-#include "genome.hpp"
+#include "records.hpp"
 #include "lines.hpp"
 #include "mapper.hpp"
 #include "paf.hpp"
@@ -258,7 +258,10 @@ struct PafSetup {
     }
     bool read(const std::string& text, std::vector<Alignment>& out, std::string& error) const {
         spine::LineReader in(text);
-        return readPaf(in, "in.paf", g1, g2, out, &error);
+        PafProblem problem;
+        if (readPaf(in, g1, g2, out, problem)) return true;
+        error = "in.paf: line " + std::to_string(problem.line) + ": " + problem.what;
+        return false;
     }
 };
 
@@ -369,76 +372,6 @@ TEST(SpineAlignPaf, AcceptsManyTags) {
     EXPECT_EQ(runsOf(out), "+ 10: 0/0/10\n");
 }
 
-TEST(SpineAlignGenome, ReadsFastaGzipAndIndexes) {
-    Scratch dir;
-    struct Case {
-        const char* what;
-        std::string path;
-        GenomeSource allowed;
-        std::string want;  // name:length:offset ... or the error
-    };
-    const std::string two = ">r1 first record\nACGT\nAC\n\n>r2\r\nNNNNN\r\n>empty\n";
-    const Case cases[] = {
-        {"plain FASTA, CRLF, an empty record", dir.write("a.fa", two), GenomeSource::FastaOnly,
-         "r1:6:0 r2:5:6 empty:0:11"},
-        {"gzip", dir.writeGzip("a.fa.gz", two), GenomeSource::FastaOnly, "r1:6:0 r2:5:6 empty:0:11"},
-        {"blank lines before the first header", dir.write("b.fa", "\n\n>r\nAC\n"), GenomeSource::FastaOnly,
-         "r:2:0"},
-        {"blanks in sequence lines are not bases", dir.write("s.fa", ">r\nAC GT\t\nA \n"), GenomeSource::FastaOnly,
-         "r:5:0"},
-        {"index", dir.write("a.fa.fai", "r1\t6\t4\t60\t61\nr2\t5\t20\t60\t61\n"), GenomeSource::FastaOrIndex,
-         "r1:6:0 r2:5:6"},
-        {"gzip index, two fields", dir.writeGzip("a.fai.gz", "r1\t6\nr2\t5\n"), GenomeSource::FastaOrIndex,
-         "r1:6:0 r2:5:6"},
-        {"index where FASTA is needed", dir.write("c.fai", "r1\t6\n"), GenomeSource::FastaOnly,
-         "ERR " + dir.dir() + "/c.fai: not a FASTA file (it does not start with a '>' header line)"},
-        {"index line without a length", dir.write("d.fai", "r1\t6\nr2\n"), GenomeSource::FastaOrIndex,
-         "ERR " + dir.dir() + "/d.fai: line 2: not a FASTA index line (expected a record name, a tab and its length)"},
-        {"index with a negative length", dir.write("e.fai", "r1\t-6\n"), GenomeSource::FastaOrIndex,
-         "ERR " + dir.dir() + "/e.fai: line 1: not a FASTA index line (expected a record name, a tab and its length)"},
-        {"empty file", dir.write("f.fa", ""), GenomeSource::FastaOnly,
-         "ERR " + dir.dir() + "/f.fa: empty file (no sequence records)"},
-        {"records without bases", dir.write("g.fa", ">a\n>b\n"), GenomeSource::FastaOnly,
-         "ERR " + dir.dir() + "/g.fa: the records hold no bases"},
-        {"missing file", dir.dir() + "/none.fa", GenomeSource::FastaOnly,
-         "ERR cannot open " + dir.dir() + "/none.fa: No such file or directory"},
-        {"a directory", dir.dir(), GenomeSource::FastaOnly, "ERR cannot open " + dir.dir() + ": Is a directory"},
-    };
-    for (const Case& c : cases) {
-        Genome g;
-        std::string error;
-        std::string got;
-        if (readGenome(c.path.c_str(), c.allowed, g, &error)) {
-            for (const Record& r : g.records)
-                got += (got.empty() ? "" : " ") + r.name + ":" + std::to_string(r.length) + ":" +
-                       std::to_string(r.offset);
-            if (c.allowed == GenomeSource::FastaOnly) {
-                EXPECT_EQ(g.sequences.size(), g.records.size()) << c.what;
-            }
-        } else {
-            got = "ERR " + error;
-        }
-        EXPECT_EQ(got, c.want) << c.what;
-    }
-}
-
-TEST(SpineAlignGenome, BrokenGzipIsAReadError) {
-    Scratch dir;
-    std::string seq = ">r\n" + randomDna(200000, 3) + "\n";
-    const std::string path = dir.writeGzip("t.fa.gz", seq);
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::string cut = dir.write("cut.fa.gz", bytes.substr(0, bytes.size() / 2));
-    Genome g;
-    std::string error;
-    EXPECT_FALSE(readGenome(cut.c_str(), GenomeSource::FastaOnly, g, &error));
-    EXPECT_EQ(error.rfind("error reading " + cut + ": ", 0), 0u) << error;
-    EXPECT_TRUE(g.records.empty());
-}
-
 TEST(SpineAlignOptions, ParsesTheCommandLine) {
     struct Case {
         std::vector<const char*> args;
@@ -452,10 +385,10 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         {{"--paf=x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
         {{"--", "-a", "b"}, "asm20 0 15 30 - -a b"},
         {{"-", "b"}, "asm20 0 15 30 - - b"},
-        {{"a"}, "ERR two genome files are needed"},
-        {{"a", "b", "c"}, "ERR more than two genome files given"},
+        {{"a"}, "ERR missing GENOME2"},
+        {{"a", "b", "c"}, "ERR extra operand 'c'"},
         {{"--preset", "map-ont", "a", "b"}, "ERR --preset must be asm5, asm10 or asm20, not 'map-ont'"},
-        {{"-t", "0", "a", "b"}, "ERR -t must be a whole number from 1 to 1024, not '0'"},
+        {{"-t", "0", "a", "b"}, "ERR --threads must be a whole number from 1 to 1024, not '0'"},
         {{"--threads", "x", "a", "b"}, "ERR --threads must be a whole number from 1 to 1024, not 'x'"},
         {{"--min-gap", "0", "a", "b"}, "ERR --min-gap must be a positive whole number, not '0'"},
         {{"--min-len=-5", "a", "b"}, "ERR --min-len must be a positive whole number, not '-5'"},
@@ -466,12 +399,16 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
     };
     for (const Case& c : cases) {
         Options o;
-        std::string error, got;
-        if (parseOptions(c.args, &o, &error))
+        std::string got;
+        const auto r = spine::testing::capture([&](spine::Output& out, spine::Output& err) {
+            const auto status = parseOptions(c.args, o, out, err);
+            return status ? *status : -1;
+        });
+        if (r.status == -1)
             got = o.preset + " " + std::to_string(o.threads) + " " + std::to_string(o.minGap) + " " +
                   std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " + o.genome2;
         else
-            got = "ERR " + error;
+            got = "ERR " + r.err.substr(std::string("spineAlign: ").size(), r.err.find('\n') - 12);
         EXPECT_EQ(got, c.want);
     }
 }
@@ -509,11 +446,13 @@ TEST(SpineAlignRun, FailsWithAMessageAndNoOutput) {
         {{fa.c_str(), noFa.c_str()}, "spineAlign: cannot open " + d + "/none.fa: No such file or directory\n"},
         {{"--paf", noPaf.c_str(), fa.c_str(), fa.c_str()},
          "spineAlign: cannot open " + d + "/none.paf: No such file or directory\n"},
-        {{"--paf", paf.c_str(), fa.c_str(), dup.c_str()}, "spineAlign: " + dup + ": record name 'r' given twice\n"},
+        {{"--paf", paf.c_str(), fa.c_str(), dup.c_str()},
+         "spineAlign: " + dup + ": line 2: record name 'r' given twice (first at line 1)\n"},
         {{"--paf", paf.c_str(), fa.c_str(), fa.c_str()},
          "spineAlign: " + paf + ": line 1: no cg:Z CIGAR tag (minimap2 writes it with -c)\n"},
         {{fa.c_str(), dup.c_str()},
-         "spineAlign: " + dup + ": not a FASTA file (it does not start with a '>' header line)\n"},
+         "spineAlign: " + dup +
+             ": a FASTA index holds the records' names and lengths, not their sequences: give the FASTA file\n"},
     };
     for (const Case& c : cases) {
         const auto r = runAlign(c.args);
@@ -524,7 +463,7 @@ TEST(SpineAlignRun, FailsWithAMessageAndNoOutput) {
     const auto u = runAlign({fa.c_str()});
     EXPECT_EQ(u.status, 1);
     EXPECT_EQ(u.out, "");
-    EXPECT_EQ(u.err, "spineAlign: two genome files are needed\n" + usage());
+    EXPECT_EQ(u.err, "spineAlign: missing GENOME2\n" + usage());
     const auto h = runAlign({"--help"});
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out, usage());

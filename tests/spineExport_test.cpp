@@ -3,7 +3,10 @@
 // the failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "capture.hpp"
@@ -28,12 +31,7 @@ ExportRun exportBytes(const std::string& listing, Options opt, const Genome geno
     return r;
 }
 
-Genome placed(std::vector<Record> records) {
-    Genome g;
-    std::string error;
-    EXPECT_TRUE(Genome::placed(std::move(records), g, error)) << error;
-    return g;
-}
+Genome placed(std::vector<Record> records) { return Genome::placed(std::move(records)); }
 
 std::string show(const std::vector<Piece>& pieces) {
     std::string s;
@@ -77,15 +75,6 @@ TEST(SpineExport, Locate) {
     std::vector<Piece> pieces;
     ASSERT_TRUE(one.locate(5, 1000000000, pieces));
     EXPECT_EQ(show(pieces), "0:5-1000000000+ ");
-}
-
-TEST(SpineExport, MapMustTileTheGenome) {
-    Genome g;
-    std::string error;
-    EXPECT_FALSE(Genome::placed({{"a", 1, 10, false}, {"b", 12, 5, false}}, g, error));
-    EXPECT_EQ(error, "record b starts at 12, not at 11 where the records before it end: not a map of one genome");
-    EXPECT_FALSE(Genome::placed({{"a", 1, 10, false}, {"b", 5, 5, false}}, g, error));
-    EXPECT_FALSE(Genome::placed({{"a", 2, 10, false}}, g, error));
 }
 
 TEST(SpineExport, Gff3Escaping) {
@@ -192,25 +181,45 @@ TEST(SpineExport, Failures) {
     }
 }
 
-TEST(SpineExport, IndexAndMapFiles) {
-    std::vector<Record> records;
-    std::string error;
-    ASSERT_TRUE(readIndex("seq1\t100\t6\t60\t61\nseq2\t50\n", "g.fai", records, error)) << error;
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].name, "seq2");
-    EXPECT_EQ(records[1].length, 50);
-    records.clear();
-    EXPECT_FALSE(readIndex("seq1\t100\nseq1\t5\n", "g.fai", records, error));
-    EXPECT_EQ(error, "g.fai: line 2: record seq1 is named twice");
-    records.clear();
-    EXPECT_FALSE(readIndex("seq1\tten\n", "g.fai", records, error));
-    EXPECT_EQ(error, "g.fai: line 1: not a FASTA index line (name, then length in bp)");
-    records.clear();
-    ASSERT_TRUE(readMap("a\t10\t1\t6\t-\t0\t9\t2\nb\t5\t11\t1\t+\t5\t0\t1\n", "m.tsv", records, error)) << error;
-    EXPECT_TRUE(records[0].turned);
-    EXPECT_EQ(records[0].start, 6);
-    records.clear();
-    EXPECT_FALSE(readMap("a\t10\t1\t6\tx\t0\t9\t2\n", "m.tsv", records, error));
+// Records from a genome file of any format, from its index, and from the map;
+// the readers' faults come through with the program's name.
+TEST(SpineExport, RecordsFromGenomesIndexesAndMaps) {
+    const auto dir = std::filesystem::temp_directory_path() / ("spineExport_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    struct Case {
+        std::string path;
+        bool map;
+        std::string want;  // records as name:start:length(-), or the message
+    };
+    const Case cases[] = {
+        {write("g.fa", ">seq1 x\nACGT\nAC\n>seq2\nGG\n"), false, "seq1:1:6 seq2:7:2 "},
+        {write("g.idx", "seq1\t100\t6\t60\t61\nseq2\t50\n"), false, "seq1:1:100 seq2:101:50 "},
+        {write("g.gbk", "LOCUS       chrA  5 bp\nORIGIN\n        1 acgta\n//\n"), false, "chrA:1:5 "},
+        {write("dup.fai", "seq1\t100\nseq1\t5\n"), false,
+         "spineExport: " + (dir / "dup.fai").string() + ": line 2: record name 'seq1' given twice (first at line 1)\n"},
+        {write("m.tsv", "a\t10\t1\t6\t-\t0\t9\t2\nb\t5\t11\t1\t+\t5\t0\t1\n"), true, "b:1:5 a:6:10- "},
+        {write("bad.tsv", "a\t10\t1\t6\tx\t0\t9\t2\n"), true,
+         "spineExport: " + (dir / "bad.tsv").string() +
+             ": line 1: not a spineOrient map line (name, length, original start, new start, strand, forward bp, "
+             "reverse bp, unit)\n"},
+    };
+    for (const Case& c : cases) {
+        Genome g;
+        const auto r = spine::testing::capture([&](Output&, Output& e) {
+            return (c.map ? loadMap(c.path.c_str(), g, e) : loadRecords(c.path.c_str(), g, e)) ? 0 : 1;
+        });
+        std::string got = r.err;
+        if (r.status == 0)
+            for (const Record& rec : g.records())
+                got += rec.name + ":" + std::to_string(rec.start) + ":" + std::to_string(rec.length) +
+                       (rec.turned ? "- " : " ");
+        EXPECT_EQ(got, c.want) << c.path;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SpineExport, Options) {
@@ -220,21 +229,26 @@ TEST(SpineExport, Options) {
         {{"--gff3-2", "l", "--map", "m", "--records1=f", "--name1", "chr"}, nullptr},
         {{"l"}, "give one of --bed1, --bed2, --gff3-1, --gff3-2"},
         {{"l", "--bed1", "--gff3-1"}, "give one of --bed1, --bed2, --gff3-1, --gff3-2, not two"},
-        {{"--bed1"}, "no listing given"},
+        {{"--bed1"}, "missing LISTING"},
+        {{"l", "m", "--bed1"}, "extra operand 'm'"},
         {{"l", "--bed2", "--map", "m", "--records2", "f"}, "--map and --records2 both describe genome 2's records: give one"},
         {{"l", "--bed1", "--name1", "a\tb"}, "--name1 needs a value without tabs or line ends"},
-        {{"l", "--bed1", "--name1"}, "--name1 needs a value"},
-        {{"l", "--bed3"}, "unknown option --bed3"},
+        {{"l", "--bed1", "--name1"}, "option --name1 needs a value"},
+        {{"l", "--bed3"}, "unknown option '--bed3'"},
     };
     for (const Case& c : cases) {
         Options opt;
-        std::string error;
-        const bool ok = parseOptions(c.args, opt, error);
+        const auto r = spine::testing::capture([&](Output& o, Output& e) {
+            const auto status = parseOptions(c.args, opt, o, e);
+            return status ? *status : -1;
+        });
         if (c.error) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "spineExport: " + std::string(c.error));
+            EXPECT_NE(r.err.find("usage: spineExport"), std::string::npos);
         } else {
-            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(r.status, -1) << r.err;
         }
     }
 }
+

@@ -1,6 +1,6 @@
 // spineOrient: units, turns, order, moved coordinates, the map and bad input,
 // as tables of small cases; the round trip through the map on random inputs;
-// FASTA and gzip genomes.
+// genomes are read by common/genome (tests/genome_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,9 +88,6 @@ const Case kCases[] = {
      std::string(kHeader) + "+7\t0012\t1\t10\n0\t0\t0\t0\n+0\t-0\t5\t6\n", "chr\t100\t1\t1\t+\t10\t0\t1\n"},
     {"one record is never moved", "chr\t100\n", "900\t909\t50\t59\n", false, "900\t909\t50\t59\n",
      "chr\t100\t1\t1\t+\t10\t0\t1\n"},
-    {"an empty record keeps its place in the map", "a\t10\ne\t0\nb\t10\n", "50\t59\t1\t10\n5\t14\t11\t20\n",
-     false, "50\t59\t11\t20\n5\t14\t1\t10\n",
-     "a\t10\t1\t11\t+\t10\t0\t2\ne\t0\t11\t21\t+\t0\t0\t3\nb\t10\t11\t1\t+\t10\t0\t1\n"},
 };
 
 TEST(SpineOrient, Rules) {
@@ -144,14 +141,21 @@ const BadCase kBad[] = {
     {"one zero end", "c\t100\n", "1\t2\t0\t4\n",
      "spineOrient: backbone: line 1: genome-2 ends 0 and 4 are not a segment (two non-zero ends of one sign, or 0 "
      "and 0)\n"},
-    {"empty genome", "", "1\t2\t3\t4\n", "spineOrient: genome.fai: no sequence records (empty, or not FASTA)\n"},
+    {"empty genome", "", "1\t2\t3\t4\n", "spineOrient: genome.fai: empty file (no sequence records)\n"},
+    // A record of no bases is refused by every program that reads genomes (the
+    // map would hold a line spineExport could not place).
+    {"a record without bases", "a\t10\ne\t0\nb\t10\n", "50\t59\t1\t10\n",
+     "spineOrient: genome.fai: line 2: record 'e' has no sequence\n"},
     {"name given twice", "a\t10\nb\t5\n\na\t7\n", "1\t2\t3\t4\n",
      "spineOrient: genome.fai: line 4: record name 'a' given twice (first at line 1)\n"},
-    {"length not a number", "a\tten\n", "", "spineOrient: genome.fai: line 1: record length is not a whole number of bp\n"},
-    {"negative length", "a\t-1\n", "", "spineOrient: genome.fai: line 1: record length is not a whole number of bp\n"},
-    {"index line without a length", "a\n", "", "spineOrient: genome.fai: line 1: expected a record name and a length, tab-separated\n"},
+    {"length not a number", "a\t5\nb\tten\n", "",
+     "spineOrient: genome.fai: line 2: not a FASTA index line (a record name, a tab and its length in bp)\n"},
+    {"negative length", "a\t-1\n", "",
+     "spineOrient: genome.fai: line 1: not a FASTA index line (a record name, a tab and its length in bp)\n"},
+    {"index line without a length", "a\t5\nb\n", "",
+     "spineOrient: genome.fai: line 2: not a FASTA index line (a record name, a tab and its length in bp)\n"},
     {"too long in all", "a\t1152921504606846976\nb\t1\n", "",
-     "spineOrient: genome.fai: records longer than 1152921504606846976 bp in all\n"},
+     "spineOrient: genome.fai: line 2: the records add up to more than 1152921504606846976 bp\n"},
 };
 
 TEST(SpineOrient, BadInputFailsWithNothingWritten) {
@@ -174,7 +178,7 @@ TEST(SpineOrient, RoundTripThroughTheMap) {
         std::string index;
         std::int64_t total = 0;
         for (int r = 0; r < nrec; ++r) {
-            const std::int64_t len = rng() % 9 == 0 ? 0 : 1 + static_cast<std::int64_t>(rng() % 200);
+            const std::int64_t len = 1 + static_cast<std::int64_t>(rng() % 200);
             index += "r" + std::to_string(r) + "\t" + std::to_string(len) + "\n";
             total += len;
         }
@@ -217,104 +221,4 @@ TEST(SpineOrient, RoundTripThroughTheMap) {
 
 // FASTA files, plain and gzip: names end at the first blank, lengths count the
 // bases of all lines, CR LF line ends are not bases.
-class GenomeFiles : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("spineOrient_test_" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const auto p = dir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    std::string writeGz(const std::string& name, const std::string& bytes) {
-        const auto p = dir / name;
-        gzFile gz = gzopen(p.c_str(), "wb");
-        gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-        gzclose(gz);
-        return p.string();
-    }
-    Result read(const std::string& path, std::vector<spine::orient::Record>& recs) {
-        Result r;
-        auto c = capture([&](spine::Output&, spine::Output& e) {
-            return spine::orient::readGenome(path.c_str(), recs, e) ? 0 : 1;
-        });
-        r.status = c.status;
-        r.err = c.err;
-        return r;
-    }
-};
-
-TEST_F(GenomeFiles, FastaPlainGzipAndCrLf) {
-    const std::string fasta = ">r1 a description\nACGTAC\nGT\n>r2\nGGG\n\n>r3\tx\nA\n";
-    // Blanks in sequence lines are not bases; a file may start with blank lines.
-    for (const std::string& path : {write("g.fa", fasta), writeGz("g.fa.gz", fasta),
-                                    write("crlf.fa", ">r1 d\r\nACGTAC\r\nGT\r\n>r2\r\nGGG\r\n>r3\r\nA\r\n"),
-                                    write("blanks.fa", "\n\n>r1\nAC GT AC \nGT\t\n>r2\nG G G\r\r\n>r3\nA\n")}) {
-        std::vector<spine::orient::Record> recs;
-        const Result r = read(path, recs);
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(recs.size(), 3u) << path;
-        EXPECT_EQ(recs[0].name, "r1");
-        EXPECT_EQ(recs[0].length, 8);
-        EXPECT_EQ(recs[1].name, "r2");
-        EXPECT_EQ(recs[1].length, 3);
-        EXPECT_EQ(recs[2].name, "r3");
-        EXPECT_EQ(recs[2].length, 1);
-    }
-}
-
-TEST_F(GenomeFiles, BadGenomes) {
-    std::string gz;
-    {
-        const std::string p = writeGz("whole.gz", ">a\n" + std::string(100000, 'A') + "\n");
-        std::ifstream in(p, std::ios::binary);
-        gz.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string cut = write("cut.fa.gz", gz.substr(0, gz.size() / 2));
-    const std::string junk = write("junk.fa.gz", gz.substr(0, 20) + std::string(2000, '\x55'));
-    struct {
-        std::string path, err;
-    } cases[] = {
-        {write("dup.fa", ">a\nAC\n\n>b\nA\n>a\nG\n"),
-         "spineOrient: " + (dir / "dup.fa").string() + ": line 6: record name 'a' given twice (first at line 1)\n"},
-        {write("genbank.gbk", "LOCUS       x   5 bp\n     misc_feature    <1..>300\nORIGIN\n        1 acgta\n//\n"),
-         "spineOrient: " + (dir / "genbank.gbk").string() + ": not a FASTA file (its first character is not '>')\n"},
-        {writeGz("genbank.gbk.gz", "LOCUS       x\n >3\n"),
-         "spineOrient: " + (dir / "genbank.gbk.gz").string() + ": not a FASTA file (its first character is not '>')\n"},
-        {write("blankname.fa", ">a\nAC\n> chr1 x\nG\n"),
-         "spineOrient: " + (dir / "blankname.fa").string() +
-             ": line 3: a record header without a name (a blank or nothing after '>')\n"},
-        {write("empty.fa", ""), "spineOrient: " + (dir / "empty.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
-        {write("text.fa", "just some text\n"),
-         "spineOrient: " + (dir / "text.fa").string() + ": not a FASTA file (its first character is not '>')\n"},
-        {write("blank.fa", " \n\n"), "spineOrient: " + (dir / "blank.fa").string() + ": no sequence records (empty, or not FASTA)\n"},
-        {write("noname.fa", ">\nACGT\n"),
-         "spineOrient: " + (dir / "noname.fa").string() +
-             ": line 1: a record header without a name (a blank or nothing after '>')\n"},
-        {(dir / "missing.fa").string(), "spineOrient: cannot open " + (dir / "missing.fa").string() + ": No such file or directory\n"},
-        {dir.string(), "spineOrient: cannot open " + dir.string() + ": Is a directory\n"},
-        {cut, "spineOrient: error reading " + cut + ": unexpected end of file\n"},
-        {junk, "spineOrient: error reading " + junk + ": "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::vector<spine::orient::Record> recs;
-        const Result r = read(c.path, recs);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
-    }
-}
-
-TEST_F(GenomeFiles, IndexFileByItsName) {
-    const std::string fai = write("g.fa.fai", "chr1\t120\t6\t60\t61\nchr2\t7\t200\t60\t61\n");
-    std::vector<spine::orient::Record> recs;
-    const Result r = read(fai, recs);
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[1].name, "chr2");
-    EXPECT_EQ(recs[1].length, 7);
-}
-
 }  // namespace

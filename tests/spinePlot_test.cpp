@@ -114,10 +114,11 @@ TEST(SpinePlotListing, ReadsRows) {
          "X"},
     };
     for (const Case& c : cases) {
-        Row r;
+        ListingRow lr;
         std::string scratch;
-        const LineCheck check = parseListingLine(c.line, r, scratch);
-        ASSERT_EQ(check.fault, LineCheck::Fault::None) << c.line;
+        const ListingCheck check = parseListingRow(c.line, lr, scratch);
+        ASSERT_EQ(check.fault, ListingCheck::Fault::None) << c.line;
+        const Row r = plotRow(lr);
         EXPECT_EQ(r.x0, c.x0) << c.line;
         EXPECT_EQ(r.x1, c.x1) << c.line;
         EXPECT_EQ(r.y0, c.y0) << c.line;
@@ -163,7 +164,7 @@ TEST(SpinePlotFigures, TitleLine) {
     } cases[] = {
         {"", "0 rows · 0 collinear blocks · 0 backbone blocks · 0 reverse rows · no aligned length"},
         {row("1", "1", "1", "1", 1, "B"),
-         "1 row · 1 collinear block · 1 backbone block · 0 reverse rows · backbone rows cover 1 bp of genome 1, 100% "
+         "1 row · 1 collinear block · 1 backbone block · 0 reverse rows · backbone rows cover 1 bp of genome 1, 100.00% "
          "of the 1 bp aligned"},
         // Ordinals 4, 5 form a block; the reverse row ends it; 6 starts another
         // (off the backbone); 8 does not follow 6; 9 follows 8 although its label
@@ -172,33 +173,35 @@ TEST(SpinePlotFigures, TitleLine) {
              row("201", "250", "-300", "-250", 9, "RC") + row("251", "300", "400", "450", 6, "HOM") +
              row("301", "400", "500", "600", 8, "B8") + row("401", "500", "600", "700", 9, "B4"),
          "6 rows · 3 collinear blocks · 2 backbone blocks · 1 reverse row · backbone rows cover 400 bp of genome 1, "
-         "80% of the 500 bp aligned"},
+         "80.00% of the 500 bp aligned"},
         // A reverse row between two forward rows with consecutive ordinals still
-        // breaks the block; the share is rounded to tenths.
+        // breaks the block; the share is rounded to hundredths of a percent, as
+        // spineStats rounds it to four decimals.
         {row("1", "199", "1", "199", 1, "HOM") + row("200", "200", "-5", "-6", 7, "RC") +
              row("201", "300", "201", "300", 2, "B"),
          "3 rows · 2 collinear blocks · 1 backbone block · 1 reverse row · backbone rows cover 100 bp of genome 1, "
-         "33.3% of the 300 bp aligned"},
+         "33.33% of the 300 bp aligned"},
         // Ordinals compare modulo 2^64, as spineTrace compares them.
         {"1\t10\tx\t1\t10\t2_HomBlock_9223372036854775807\t1\t1\tB\n"
          "11\t20\tx\t11\t20\t2_HomBlock_-9223372036854775808\t2\t2\tB\n",
          "2 rows · 1 collinear block · 1 backbone block · 0 reverse rows · backbone rows cover 20 bp of genome 1, "
-         "100% of the 20 bp aligned"},
+         "100.00% of the 20 bp aligned"},
         // Lengths sum without wrapping round.
         {row("0", max, "1", "2", 1, "B") + row("0", max, "1", "2", 2, "B") + row("0", max, "1", "2", 3, "HOM"),
          "3 rows · 1 collinear block · 1 backbone block · 0 reverse rows · backbone rows cover "
-         "18,446,744,073,709,551,615 bp of genome 1, 100% of the 18,446,744,073,709,551,615 bp aligned"},
+         "18,446,744,073,709,551,615 bp of genome 1, 100.00% of the 18,446,744,073,709,551,615 bp aligned"},
     };
     for (const Case& c : cases) {
         Model model;
-        Row r;
+        ListingRow r;
         std::string scratch;
         std::istringstream in(c.file);
         for (std::string line; std::getline(in, line);) {
-            ASSERT_EQ(parseListingLine(line, r, scratch).fault, LineCheck::Fault::None) << line;
+            ASSERT_EQ(parseListingRow(line, r, scratch).fault, ListingCheck::Fault::None) << line;
             ASSERT_TRUE(model.add(r));
         }
-        EXPECT_EQ(figuresLine(model.summary()), c.figures);
+        model.finish();
+        EXPECT_EQ(figuresLine(model.figures()), c.figures);
     }
 }
 
@@ -405,7 +408,8 @@ TEST(SpinePlotSvg, ListingRendersWithEveryKindOfRow) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(rendersWithData(r.out));
-    EXPECT_NE(r.out.find("pylori.listing"), std::string::npos);
+    EXPECT_NE(r.out.find("<title>pylori: synteny"), std::string::npos) << "the title names the pair";
+    EXPECT_EQ(r.out.find("pylori.listing"), std::string::npos) << "not the file";
     EXPECT_NE(r.out.find("5 rows · 3 collinear blocks · 2 backbone blocks · 1 reverse row"), std::string::npos);
     EXPECT_NE(r.out.find("position in genome 1 (kb)"), std::string::npos);
     EXPECT_EQ(r.out.find("Large input"), std::string::npos) << "a small listing is drawn exactly";
@@ -427,7 +431,33 @@ TEST(SpinePlotSvg, InputTextIsEscaped) {
     EXPECT_EQ(r.out.find("<!--"), std::string::npos);
     EXPECT_NE(r.out.find("&lt;script&gt;&amp;x&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(r.out.find("bad\\xFF\\x01&quot;&apos;"), std::string::npos);
-    EXPECT_NE(r.out.find("<title>a&amp;b &lt;c&gt;.listing"), std::string::npos);
+    EXPECT_NE(r.out.find("<title>a&amp;b &lt;c&gt;: synteny"), std::string::npos);
+}
+
+TEST(SpinePlotSvg, TitleNamesThePair) {
+    struct Case {
+        std::string_view path, pair;
+    } cases[] = {
+        {"results/a_vs_b/a_vs_b.listing", "a_vs_b"}, {"a_vs_b.listing", "a_vs_b"}, {"x.oriented.listing", "x.oriented"},
+        {"dir.d/listing", "listing"},                 {".listing", ".listing"},    {"plain", "plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pairName(c.path), c.pair) << c.path;
+}
+
+// An inversion that runs over the end of the listing (genome 1 is a circle) is
+// one inversion in the legend, as in spineStats' table, though it is boxed in
+// two parts at opposite corners.
+TEST(SpinePlotSvg, InversionOverTheEndCountsOnce) {
+    const std::string file = row("1", "100", "-900", "-1000", 1, "RC", 1, 1) +
+                             row("101", "500", "101", "500", 2, "HOM", 2, 3) +
+                             row("501", "600", "-800", "-899", 3, "RC", 3, 2);
+    const PlotRun r = plotBytes(file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(">1 run of reverse rows"), std::string::npos);
+    const std::size_t boxes = r.out.find("class=\"inversions\"");
+    ASSERT_NE(boxes, std::string::npos);
+    const std::string path = r.out.substr(boxes, r.out.find('\n', boxes) - boxes);
+    EXPECT_EQ(std::count(path.begin(), path.end(), 'Z'), 2) << path;
 }
 
 TEST(SpinePlotSvg, LargeScatteredInputStaysSmall) {
@@ -459,7 +489,7 @@ TEST(SpinePlotSvg, NoArgumentsGivesUsage) {
     Output o(&out), e(&err);
     EXPECT_EQ(run({}, o, e), 1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, kUsage);
+    EXPECT_EQ(err, "spinePlot: missing LISTING\n" + std::string(kUsage));
 }
 
 // Eleven backbone blocks (a real pair of complete strains has as many): eight

@@ -307,37 +307,41 @@ TEST(SpineStats, BadLinesNameFileAndLine) {
 TEST(SpineStats, Options) {
     struct Case {
         std::vector<const char*> args;
-        const char* error;  // nullptr: accepted
+        const char* error;  // nullptr: accepted; the usage follows every message
     };
     const Case cases[] = {
         {{"a.listing"}, nullptr},
         {{"--length1", "5", "a.listing", "--length2=7", "--origin1", "5", "--inversions", "x"}, nullptr},
         {{"--", "--odd-name"}, nullptr},
-        {{}, "no listing given"},
-        {{"a", "b"}, "more than one listing given (a and b)"},
-        {{"a", "--length1"}, "--length1 needs a value"},
+        {{}, "missing LISTING"},
+        {{"a", "b"}, "extra operand 'b'"},
+        {{"a", "--length1"}, "option --length1 needs a value"},
         {{"a", "--length1", "0"}, "--length1 must be a genome length in bp (a whole number from 1 to 10^15), not '0'"},
         {{"a", "--length2", "12kb"}, "--length2 must be a genome length in bp (a whole number from 1 to 10^15), not '12kb'"},
         {{"a", "--origin2", "-4"}, "--origin2 must be a position (a whole number from 1), not '-4'"},
         {{"a", "--length1", "10", "--origin1", "11"}, "--origin1 11 lies beyond --length1 10"},
         {{"a", "--inversions="}, "--inversions needs a file name"},
-        {{"a", "--colour"}, "unknown option --colour"},
+        {{"a", "--colour"}, "unknown option '--colour'"},
+        {{"-h", "a"}, nullptr},
     };
     for (const Case& c : cases) {
         Options opt;
-        std::string error;
-        const bool ok = parseOptions(c.args, opt, error);
+        const auto r = spine::testing::capture([&](Output& o, Output& e) {
+            const auto status = parseOptions(c.args, opt, o, e);
+            return status ? *status : -1;
+        });
         if (c.error) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "spineStats: " + std::string(c.error) + "\n" + std::string(kUsage));
         } else {
-            EXPECT_TRUE(ok) << error;
+            EXPECT_NE(r.status, 1) << r.err;
         }
     }
     Options opt;
-    std::string error;
     std::vector<const char*> args = {"--length1", "5", "a.listing", "--length2=7", "--origin1", "5", "--inversions", "x"};
-    ASSERT_TRUE(parseOptions(args, opt, error));
+    ASSERT_FALSE(spine::testing::capture([&](Output& o, Output& e) {
+                     return parseOptions(args, opt, o, e).has_value() ? 1 : 0;
+                 }).status);
     EXPECT_EQ(opt.listing, "a.listing");
     EXPECT_EQ(*opt.length[0], 5);
     EXPECT_EQ(*opt.length[1], 7);

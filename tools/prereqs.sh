@@ -8,7 +8,7 @@
 #
 #   core      build the suite and run its tests (make build, make test-release,
 #             make test-sanitize): compiler, CMake, GoogleTest, minimap2's
-#             library, htslib, zlib; python3 for the reference models and the
+#             library, zlib; python3 for the reference models and the
 #             simulator; xmllint and rsvg-convert for the plot, groff for the
 #             manual pages, dpkg-deb and file for the package; bedtools and
 #             genometools check the BED and GFF3 tracks
@@ -36,7 +36,6 @@ core cmd g++ g++
 core cmd cmake cmake
 core cmd make make
 core file /usr/include/gtest/gtest.h libgtest-dev
-core file /usr/include/htslib/kseq.h libhts-dev
 core file /usr/include/zlib.h zlib1g-dev
 core file /usr/include/minimap.h libminimap2-dev
 core file /usr/lib/libminimap2.a libminimap2-dev

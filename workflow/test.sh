@@ -141,14 +141,19 @@ check "spineAlign: summary.tsv as expected, naming the aligner" \
     cmp "$here/test/expected/spineAlign/summary.tsv" "$sa/results/summary.tsv"
 check "spineAlign: no half-written file left" test -z "$(find "$sa/results" -name '*.part')"
 
-# --- 2. the summary script on real listings ----------------------------------
+# --- 2. genome preparation ----------------------------------------------------
 echo "== genome lengths over all records"
 printf '>r1 first\r\nACGT\r\nAC\r\n\r\n>r2\r\nNNNNN\r\n' | gzip > "$tmp/multi.fa.gz"
-python3 "$here/scripts/prepare_genome.py" multi "$tmp/multi.fa.gz" "$tmp/multi.fasta" "$tmp/multi.tsv"
+"$bin/spineGenome" --name multi --fasta "$tmp/multi.fasta" --info "$tmp/multi.tsv" "$tmp/multi.fa.gz" > "$tmp/multi.records.tsv"
 check "gzip FASTA, 2 records, CRLF: 11 bp" sh -c "tail -n 1 '$tmp/multi.tsv' | grep -qx 'multi	FASTA	2	11'"
+check "its record table" sh -c "printf 'r1\t6\nr2\t5\n' | cmp -s - '$tmp/multi.records.tsv'"
 { gzip -dc "$data/genome_1.gbk.gz"; gzip -dc "$data/genome_3.gbk.gz"; } > "$tmp/two.gbk"
-python3 "$here/scripts/prepare_genome.py" two "$tmp/two.gbk" "$tmp/two.fasta" "$tmp/two.tsv"
+"$bin/spineGenome" --name two --fasta "$tmp/two.fasta" --info "$tmp/two.tsv" "$tmp/two.gbk" > /dev/null
 check "GenBank, 2 records: 2175 + 2224 bp" sh -c "tail -n 1 '$tmp/two.tsv' | grep -qx 'two	GenBank	2	4399' && test \$(grep -c '>' '$tmp/two.fasta') = 2"
+for i in 1 2 3; do
+    check "genome_$i: its record table holds its length" \
+        test "$(cut -f2 "$res/genomes/genome_$i.records.tsv")" = "$(tail -n 1 "$res/genomes/genome_$i.tsv" | cut -f4)"
+done
 
 # --- 2b. orientation of genome 2 ---------------------------------------------
 echo "== genome 2 on the other strand, and a draft of two records"
@@ -338,7 +343,6 @@ awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1,
     "$tmp/w6.log" | sort > "$tmp/jobs"
 cat > "$tmp/jobs.expected" <<'EOF'
 all 1
-genome_records 1
 inversions_html 99
 orient_stats 99
 pair_coords 99
@@ -351,7 +355,7 @@ spine_orient 99
 spine_plot 99
 spine_trace 99
 summary 1
-total 1390
+total 1389
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "jobs per rule for 99 pairs"

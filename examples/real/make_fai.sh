@@ -4,13 +4,15 @@
 # bytes per line), so that spineOrient can be run on the examples without the
 # sequences. Genomes are fetched from Debian's packages by
 # examples/genomes/fetch.sh, the project's one fetcher; a GenBank genome is
-# indexed as the FASTA file that fetch.sh writes beside it.
+# indexed as the FASTA file the workflow makes of it (spineGenome --fasta, from
+# BIN: default the project's build/bin).
 #
-# usage: make_fai.sh [OUTDIR]      (default: the folder of this script)
+# usage: make_fai.sh [OUTDIR [BIN]]      (default: the folder of this script)
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 OUT="$(cd "${1:-$HERE}" && pwd)"
+BIN="$(cd "${2:-$HERE/../../build/bin}" && pwd)"
 W="$(mktemp -d)"
 trap 'rm -rf "$W"' EXIT
 sh "$HERE/../genomes/fetch.sh" "$W"
@@ -43,10 +45,12 @@ PY
 }
 
 while read -r example genome2; do
+  src=$genome2
   case $genome2 in
-    *.gbk) index "${genome2%.gbk}.fasta" ;;
-    *) index "$genome2" ;;
-  esac > "$OUT/$example.genome2.fai"
+    *.gbk) "$BIN/spineGenome" --fasta "$genome2.fa" "$genome2" > /dev/null
+           src=$genome2.fa ;;
+  esac
+  index "$src" > "$OUT/$example.genome2.fai"
 done <<'LIST'
 genome_1_vs_genome_2 genome_2.gbk
 genome_2_vs_genome_3 genome_3.gbk

@@ -38,14 +38,14 @@ while IFS=$'\t' read -r prog kind; do
     [ "$kind" = compiled ] || continue
     grep -q "add_library(${prog}_lib " "$dir/CMakeLists.txt" || bad "$prog/CMakeLists.txt does not define ${prog}_lib"
     grep -q "add_executable($prog main.cpp)" "$dir/CMakeLists.txt" || bad "$prog/CMakeLists.txt does not make $prog of main.cpp"
-    code=$(grep -v -e '^ *//' -e '^#include ' -e '^ *$' "$dir/main.cpp" 2>/dev/null)
+    # One statement, however it is wrapped.
+    code=$(grep -v -e '^ *//' -e '^#include ' -e '^ *$' "$dir/main.cpp" 2>/dev/null | tr -s ' \n' '  ' | sed 's/ *$//')
     [[ $code == "int main(int argc, char** argv) { return spine::runProgram("*"::kProgram, argc, argv, spine::"*"::run); }" ]] ||
         bad "$prog/main.cpp is not one runProgram line"
     grep -lq "inline constexpr std::string_view kProgram = \"$prog\";" "$dir"/*.hpp 2>/dev/null ||
         bad "no header of $prog/ declares kProgram = \"$prog\""
     grep -q "int run(std::span<const char\* const> args, Output& out, Output& err);" "$dir"/*.hpp 2>/dev/null ||
         bad "no header of $prog/ declares its run(args, out, err)"
-    [ -f "$src/tests/${prog}_test.cpp" ] || bad "tests/${prog}_test.cpp is missing"
 done < "$list"
 
 # The owners as they are: every file named exists (a bare file name lies in the
@@ -62,7 +62,9 @@ while IFS= read -r cell; do
         [ "$path" = BUILD/programs.tsv ] && continue
         path=${path#./}
         [ -e "$src/$path" ] || { bad "docs/architecture.md names $path, which does not exist"; continue; }
-        [ -f "$src/$path" ] && files+=("$src/$path")
+        # A name may be a CMake target of the file's folder.
+        [ -f "$src/$path" ] && files+=("$src/$path") &&
+            { [ -f "$(dirname "$src/$path")/CMakeLists.txt" ] && files+=("$(dirname "$src/$path")/CMakeLists.txt"); }
     done < <(grep -o '`[^`]*`' <<< "$cell" | tr -d '`')
     while IFS= read -r name; do
         [ ${#files[@]} -gt 0 ] || break

@@ -5,6 +5,9 @@
 # really give.
 # Usage: manpages.sh BIN_DIR TESTS_DIR
 set -u
+# has_lines is often the last command of a pipeline: run it in this shell, so
+# that what it finds counts.
+shopt -s lastpipe
 bin=$(cd "$1" && pwd) || exit 1
 tests=$(cd "$2" && pwd) || exit 1
 src=$(cd "$tests/.." && pwd)
@@ -219,8 +222,10 @@ if [ -x "$bin/spineOrient" ]; then
     check_msg "empty genome" 's/empty.fa:/GENOME2:/' pair.backbone empty.fa
     printf '>a\nAC\n>a\nG\n' > twice.fa
     check_msg "name given twice" "s/twice.fa:/GENOME2:/; s/line [0-9]+:/line N:/; s/'a'/'NAME'/; s/line [0-9]+\\)/line M)/" pair.backbone twice.fa
-    printf 'LOCUS x\n>' > gbk.fa
-    check_msg "not FASTA" 's/gbk.fa:/GENOME2:/' pair.backbone gbk.fa
+    printf '>a\nAC\n>b\n>c\nG\n' > nobases.fa
+    check_msg "no sequence" "s/nobases.fa:/GENOME2:/; s/line [0-9]+:/line N:/; s/'b'/'NAME'/" pair.backbone nobases.fa
+    printf 'x\t1\tx\t1\t+\t0\t0\t1\n' > bad.map
+    check_msg "not a map" 's/bad.map:/MAP_TSV:/; s/line [0-9]+:/line N:/' --summary bad.map
     printf '>a\nAC\n> b\nG\n' > noname.fa
     check_msg "no name" 's/noname.fa:/GENOME2:/; s/line [0-9]+:/line N:/' pair.backbone noname.fa
     check_msg "read error" 's|error reading /proc/self/mem: .*|error reading PATH: REASON|' /proc/self/mem draft.fa.fai
@@ -259,8 +264,8 @@ fi
 # spineAlign: its worked example and its messages, as the program gives them.
 if [ -x "$bin/spineAlign" ]; then
     "$bin/spineAlign" > out 2> err; st=$?
-    [ $st = 1 ] && [ ! -s out ] && head -n 1 err | grep -qx 'spineAlign: two genome files are needed' ||
-        bad "spineAlign without arguments: status $st; the page says 1 and 'two genome files are needed'"
+    [ $st = 1 ] && [ ! -s out ] && head -n 1 err | grep -qx 'spineAlign: missing GENOME1' ||
+        bad "spineAlign without arguments: status $st; the page says 1 and 'missing GENOME1'"
     "$bin/spineAlign" --help > out 2> err; st=$?
     [ $st = 0 ] && grep -q '^usage: spineAlign' out || bad "spineAlign --help: status $st"
     printf 'chr\t1000\nplasmid\t200\n' > g1.fai
@@ -276,21 +281,40 @@ if [ -x "$bin/spineAlign" ]; then
     }
     "$bin/spineAlign" -k 15 g1.fai g2.fai 2> err; msg "unknown option" "$(head -n 1 err | sed 's/^spineAlign: //')"
     "$bin/spineAlign" --preset asm2 g1.fai g2.fai 2> err; msg "bad preset" "$(head -n 1 err | sed 's/^spineAlign: //')"
-    "$bin/spineAlign" g1.fai g2.fai 2> err; msg "not FASTA" "$(sed 's/^spineAlign: g1.fai/PATH/' err)"
+    "$bin/spineAlign" g1.fai g2.fai 2> err; msg "index without sequences" "$(sed 's/^spineAlign: g1.fai/PATH/' err)"
     : > empty.fa
     "$bin/spineAlign" empty.fa g2.fai 2> err; msg "empty file" "$(sed 's/^spineAlign: empty.fa/PATH/' err)"
-    printf '>a\n>b\n' > nobases.fa
-    "$bin/spineAlign" nobases.fa g2.fai 2> err; msg "no bases" "$(sed 's/^spineAlign: nobases.fa/PATH/' err)"
+    printf '>a\n>b\nAC\n' > nobases.fa
+    "$bin/spineAlign" nobases.fa g2.fai 2> err; msg "no bases" "$(sed "s/^spineAlign: nobases.fa: line 1/PATH: line N/; s/'a'/'NAME'/" err)"
     printf 'r1\n' > bad.fai
     "$bin/spineAlign" --paf in.paf bad.fai g2.fai 2> err
-    msg "index line" "$(sed -E 's/^spineAlign: bad.fai: line 1/PATH: line N/' err)"
+    msg "not a genome" "$(sed -E 's/^spineAlign: bad.fai: line 1/PATH: line N/' err)"
     printf 'chr\t1000\nchr\t200\n' > twice.fai
-    "$bin/spineAlign" --paf in.paf twice.fai g2.fai 2> err; msg "name twice" "$(sed "s/^spineAlign: twice.fai/PATH/; s/'chr'/'NAME'/" err)"
+    "$bin/spineAlign" --paf in.paf twice.fai g2.fai 2> err
+    msg "name twice" "$(sed "s/^spineAlign: twice.fai: line 2/PATH: line N/; s/'chr'/'NAME'/; s/line 1)/line M)/" err)"
     "$bin/spineAlign" --paf in.paf g1.fai PATH_MISSING 2> err; msg "open failure" "$(sed 's/^spineAlign: cannot open PATH_MISSING: .*/cannot open PATH: REASON/' err)"
     "$bin/spineAlign" /proc/self/mem g2.fai 2> err; msg "read error" "$(sed 's|^spineAlign: error reading /proc/self/mem: .*|error reading PATH: REASON|' err)"
     "$bin/spineAlign" --paf in.paf g1.fai g2.fai > /dev/full 2> err; st=$?
     [ $st = 1 ] || bad "spineAlign > /dev/full: status $st"
     msg "write error" "$(sed 's|^spineAlign: error writing output: .*|error writing output: REASON|' err)"
+fi
+# spineGenome: every message of the table of odd genome files, as the page
+# shows it (file, line, name and byte in the page's placeholders), and the
+# example.
+if [ -x "$bin/spineGenome" ]; then
+    cp "$tests"/genomes/odd/* .
+    while IFS=$'\t' read -r file records message seqmessage; do
+        case $file in ''|'#'*) continue ;; esac
+        for m in "$message" "$seqmessage"; do
+            [ "$m" = - ] || [ "$m" = = ] && continue
+            [ "${m%...}" != "$m" ] && m="${m%%: ...}: REASON"
+            printf 'spineGenome: %s\n' "$m" | sed -E "s/$file/GENOME/; s/line [0-9]+:/line N:/; s/(given twice \(first|\(started) at line [0-9]+/\1 at line M/; s/record '[^']*'/record 'NAME'/; s/name '[^']*' given/name 'NAME' given/; s/^(spineGenome: GENOME: line N: )'.'/\1'C'/; s/cannot open GENOME: .*/cannot open GENOME: REASON/" |
+                has_lines spineGenome "message for $file"
+        done
+    done < "$tests/genomes/verdicts.tsv"
+    printf '>chr first\nACGTAC\nGT\n>plasmid\nGGCC\n' | gzip > g.fa.gz
+    "$bin/spineGenome" --fasta g.fasta --info g.tsv g.fa.gz > out && has_lines spineGenome "example records" squeeze < out
+    has_lines spineGenome "example table" squeeze < g.tsv
 fi
 if [ -x "$bin/spinePair" ]; then
     "$bin/spinePair" a b > out 2> err; st=$?

@@ -20,24 +20,28 @@ check() { if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi;
 # The inputs: a real progressiveMauve backbone file through the pipeline.
 ex=$tests/../examples/real/hpylori26695_vs_J99_Eslice
 "$bin/spineClean" "$ex.backbone" > "$tmp/mauve" && "$bin/pairCoords" "$tmp/mauve" > "$tmp/homblk" &&
-    "$bin/spineTrace" "$tmp/homblk" > "$tmp/pair.listing" || { echo "FAIL the pipeline on $ex.backbone"; exit 1; }
+    "$bin/spineTrace" "$tmp/homblk" > "$tmp/hpyloriE.listing" || { echo "FAIL the pipeline on $ex.backbone"; exit 1; }
 cp "$ex.genome2.fai" "$tmp/g2.fai"
 printf 'H_pylori26695_Eslice\t275287\n' > "$tmp/g1.fai"
+awk 'BEGIN { srand(3); print ">chr one"; for (i = 0; i < 2000; i++) { for (j = 0; j < 60; j++) printf "%s", substr("ACGT", int(rand() * 4) + 1, 1); print "" } print ">plasmid"; print "ACGTACGTAC" }' |
+    gzip > "$tmp/genome.fa.gz"
 printf 'H_pyloriJ99_Eslice\t265111\t0\t100\t+\tH_pylori26695_Eslice\t275287\t0\t100\t100\t100\t60\tcg:Z:100M\n' > "$tmp/in.paf"
 
 # PROGRAM | arguments before the input | the input | arguments after it |
 # what an open failure prints: "core" (the core four's text on standard output,
 # catalogue.sh checks it) or "report" (PROGRAM: cannot open PATH: REASON on
-# standard error) | "named" when the output names the input file
+# standard error) | "named" when the output names the input file (its path or
+# its base name, with or without the extension)
 table="spineClean||$ex.backbone||core|
 pairCoords||$tmp/mauve||core|
 spineTrace||$tmp/homblk||core|
 spanLabel||$tmp/homblk|A B|core|
-spinePlot||$tmp/pair.listing||report|named
-spineStats||$tmp/pair.listing||report|named
-spineExport||$tmp/pair.listing|--bed1|report|
+spinePlot||$tmp/hpyloriE.listing||report|named
+spineStats||$tmp/hpyloriE.listing||report|named
+spineExport||$tmp/hpyloriE.listing|--bed1|report|
 spineOrient||$ex.backbone|$tmp/g2.fai|report|
-spineAlign|--paf|$tmp/in.paf|$tmp/g1.fai $tmp/g2.fai|report|"
+spineAlign|--paf|$tmp/in.paf|$tmp/g1.fai $tmp/g2.fai|report|
+spineGenome||$tmp/genome.fa.gz||report|"
 
 while IFS='|' read -r p before input after open named; do
     run() { # run INPUT: the program on INPUT with its arguments
@@ -48,8 +52,10 @@ while IFS='|' read -r p before input after open named; do
     # the output names its input, with each one's name (path, base name) taken out.
     same() {
         if [ -n "$named" ]; then
-            cmp -s <(sed -e "s|$input|INPUT|g" -e "s|$(basename "$input")|INPUT|g" "$tmp/want") \
-                   <(sed -e "s|$1|INPUT|g" -e "s|$(basename "$1")|INPUT|g" "$tmp/out")
+            local b0 b1
+            b0=$(basename "$input") b1=$(basename "$1")
+            cmp -s <(sed -e "s|$input|INPUT|g" -e "s|$b0|INPUT|g" -e "s|${b0%.*}|INPUT|g" "$tmp/want") \
+                   <(sed -e "s|$1|INPUT|g" -e "s|$b1|INPUT|g" -e "s|${b1%.*}|INPUT|g" "$tmp/out")
         else
             cmp -s "$tmp/want" "$tmp/out"
         fi

@@ -28,13 +28,19 @@ out="$tmp/out dir"
 st=$?
 [ $st = 0 ] || bad "spinePair: status $st: $(cat "$tmp/stderr")"
 [ -s "$tmp/stderr" ] && bad "spinePair wrote messages: $(cat "$tmp/stderr")"
-for ext in backbone oriented.backbone map.tsv mauve homblk listing svg; do
+for ext in backbone oriented.backbone map.tsv mauve homblk listing svg stats.tsv; do
     [ -s "$out/a_vs_b.$ext" ] || bad "a_vs_b.$ext is missing"
 done
 [ -z "$(find "$out" -name '*.part')" ] || bad "a .part file is left"
 grep -qx "listing: $out/a_vs_b.listing" "$tmp/stdout" && grep -qx "plot:    $out/a_vs_b.svg" "$tmp/stdout" ||
     bad "the summary does not name the files: $(cat "$tmp/stdout")"
-grep -q '^a_vs_b: [0-9]* homologous blocks, [0-9]* backbone blocks' "$tmp/stdout" || bad "no block counts"
+# The summary line: spineStats' figures, the ones the plot's title shows.
+"$bin/spineStats" "$out/a_vs_b.listing" > "$tmp/stats.tsv" || bad "spineStats on the listing"
+want=$(awk -F '\t' 'NR == 2 { printf "^a_vs_b: %d rows?, %d collinear blocks?, %d backbone blocks?, %d reverse rows?, %d inversions?$", $2, $3, $4, $7, $19 }' "$tmp/stats.tsv")
+grep -qE "$want" "$tmp/stdout" || bad "the summary line is not spineStats' figures ($want): $(head -n 1 "$tmp/stdout")"
+rows=$(awk -F '\t' 'NR == 2 { print $2 }' "$tmp/stats.tsv")
+grep -q ">$rows rows · " "$out/a_vs_b.svg" || bad "the plot's title does not count $rows rows"
+grep -q '<title>a_vs_b: ' "$out/a_vs_b.svg" || bad "the plot's title does not name the pair"
 # Step by step, the same listing.
 "$bin/spineAlign" -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
     "$bin/spineClean" "$tmp/o" > "$tmp/m" && "$bin/pairCoords" "$tmp/m" > "$tmp/h" && "$bin/spineTrace" "$tmp/h" > "$tmp/l" ||
@@ -47,7 +53,7 @@ echo "not a genome" > "$tmp/notes.txt"
 "$bin/spinePair" "$tmp/notes.txt" "$odd/a.fasta" "$tmp/out2" > "$tmp/stdout" 2> "$tmp/stderr"
 st=$?
 [ $st = 1 ] || bad "a genome that is not FASTA: status $st"
-grep -q "^spineAlign: $tmp/notes.txt: not a FASTA file" "$tmp/stderr" || bad "spineAlign's message is not passed on: $(cat "$tmp/stderr")"
+grep -q "^spineAlign: $tmp/notes.txt: line 1: not a genome file" "$tmp/stderr" || bad "spineAlign's message is not passed on: $(cat "$tmp/stderr")"
 grep -q "^spinePair: spineAlign failed" "$tmp/stderr" || bad "spinePair does not say which step failed"
 [ ! -e "$tmp/out2/notes_vs_a.listing" ] && [ -z "$(find "$tmp/out2" -type f)" ] || bad "files left after a failure"
 

@@ -1,0 +1,123 @@
+#include "stats.hpp"
+
+#include "decimal.hpp"
+
+namespace spine::stats {
+
+namespace {
+
+constexpr std::string_view kColumns[] = {
+    "listing",         "rows",          "collinear_blocks", "backbone_blocks", "backbone_rows",
+    "hom_rows",        "rc_rows",       "backbone_bp1",     "hom_bp1",         "rc_bp1",
+    "backbone_bp2",    "hom_bp2",       "rc_bp2",           "aligned_bp1",     "aligned_bp2",
+    "backbone_share",  "backbone_share_of_genome1",         "backbone_share_of_genome2",
+    "inversions",      "inversion_bp1", "breakpoints",      "dcj_distance",
+};
+
+constexpr std::string_view kInversionColumns[] = {
+    "inversion", "first_row", "last_row", "rows",    "start1",         "end1",             "start2",
+    "end2",      "length1",   "length2",  "origin_offset1", "terminus_offset1", "origin_offset2", "terminus_offset2",
+};
+
+// A name in a table cell: tab, line feed, carriage return and backslash are
+// written as \t, \n, \r and \\, so the row stays one row of the table.
+void appendCell(std::string& s, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '\t': s += "\\t"; break;
+            case '\n': s += "\\n"; break;
+            case '\r': s += "\\r"; break;
+            case '\\': s += "\\\\"; break;
+            default: s += c;
+        }
+    }
+}
+
+void appendShare(std::string& s, std::uint64_t part, std::optional<std::uint64_t> whole) {
+    if (!whole || *whole == 0) {
+        s += "NA";
+        return;
+    }
+    appendFraction(s, static_cast<Wide>(part), static_cast<Wide>(*whole));
+}
+
+template <std::size_t N>
+void appendHeader(std::string& s, const std::string_view (&columns)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i) s += '\t';
+        s += columns[i];
+    }
+    s += '\n';
+}
+
+}  // namespace
+
+void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
+    std::string t;
+    appendHeader(t, kColumns);
+    appendCell(t, listing);
+    const ListingFigures& f = s.figures;
+    const std::uint64_t counts[] = {f.rows,          f.collinearBlocks, f.backboneBlocks, f.backboneRows,
+                                    f.homRows,       f.rcRows,          f.backboneBp[0],  f.homBp[0],
+                                    f.rcBp[0],       f.backboneBp[1],   f.homBp[1],       f.rcBp[1],
+                                    f.alignedBp[0],  f.alignedBp[1]};
+    for (std::uint64_t v : counts) {
+        t += '\t';
+        appendUnsigned(t, v);
+    }
+    t += '\t';
+    appendShare(t, f.backboneBp[0], f.alignedBp[0]);
+    for (int g = 0; g < 2; ++g) {
+        t += '\t';
+        appendShare(t, f.backboneBp[g], opt.length[g] ? std::optional<std::uint64_t>(*opt.length[g]) : std::nullopt);
+    }
+    t += '\t';
+    appendUnsigned(t, f.inversions);
+    t += '\t';
+    appendUnsigned(t, s.inversionBp1);
+    if (s.order) {
+        t += '\t';
+        appendUnsigned(t, s.order->breakpoints);
+        t += '\t';
+        appendUnsigned(t, s.order->dcj);
+    } else {
+        t += "\tNA\tNA";
+    }
+    t += '\n';
+    out.put(t);
+}
+
+void writeInversions(Output& out, const Tally& tally) {
+    std::string t;
+    appendHeader(t, kInversionColumns);
+    out.put(t);
+    std::uint64_t k = 0;
+    for (const Inversion& inv : tally.inversions()) {
+        const InversionLine line = tally.describe(inv);
+        t.clear();
+        appendUnsigned(t, ++k);
+        for (std::uint64_t v : {std::uint64_t{inv.first} + 1, std::uint64_t{inv.last} + 1, line.rows}) {
+            t += '\t';
+            appendUnsigned(t, v);
+        }
+        for (std::int64_t v : {inv.start1, inv.end1, inv.start2, inv.end2}) {
+            t += '\t';
+            appendSigned(t, v);
+        }
+        for (std::uint64_t v : line.length) {
+            t += '\t';
+            appendUnsigned(t, v);
+        }
+        for (int g = 0; g < 2; ++g) {
+            for (const auto& off : {line.originOffset[g], line.terminusOffset[g]}) {
+                t += '\t';
+                if (off) appendFraction(t, *off, line.twiceLength[g]);
+                else t += "NA";
+            }
+        }
+        t += '\n';
+        out.put(t);
+    }
+}
+
+}  // namespace spine::stats
