@@ -122,7 +122,7 @@ bool parseOptions(std::span<const char* const> args, Options& opt, std::string& 
         const std::size_t eq = a.find('=');
         if (eq != std::string_view::npos) name = a.substr(0, eq);
         if (name != "--inversions" && name != "--length1" && name != "--length2" && name != "--origin1" &&
-            name != "--origin2") {
+            name != "--origin2" && name != "--map") {
             error = "unknown option " + std::string(name);
             return false;
         }
@@ -142,6 +142,12 @@ bool parseOptions(std::span<const char* const> args, Options& opt, std::string& 
                 return false;
             }
             opt.inversions = value;
+        } else if (name == "--map") {
+            if (value.empty()) {
+                error = "--map needs a file name";
+                return false;
+            }
+            opt.map = value;
         } else if (name == "--length1" || name == "--length2") {
             if (!readLength(value.c_str(), n)) {
                 error = std::string(name) + " must be a genome length in bp (a whole number from 1 to 10^15), not '" +
@@ -175,6 +181,12 @@ bool parseOptions(std::span<const char* const> args, Options& opt, std::string& 
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
     std::string t;
     appendHeader(t, kColumns);
+    if (!opt.map.empty()) {
+        // A draft: the last column says how many joins of contigs were not
+        // counted as adjacencies.
+        t.pop_back();
+        t += "\tcontig_joins\n";
+    }
     appendCell(t, listing);
     const std::uint64_t counts[] = {s.rows,          s.collinearBlocks, s.backboneBlocks, s.backboneRows,
                                     s.homRows,       s.rcRows,          s.backboneBp[0],  s.homBp[0],
@@ -201,6 +213,11 @@ void writeSummary(Output& out, std::string_view listing, const Summary& s, const
         appendUnsigned(t, s.order->dcj);
     } else {
         t += "\tNA\tNA";
+    }
+    if (!opt.map.empty()) {
+        t += '\t';
+        if (s.order) appendUnsigned(t, s.order->joins);
+        else t += "NA";
     }
     t += '\n';
     out.put(t);
@@ -257,6 +274,35 @@ int tooManyRows(Output& err, std::string_view name, std::uint64_t line) {
 int tally(LineReader& in, std::string_view name, const Options& opt, Output& out, Output& err,
           std::string* inversionsOut) {
     Tally t(opt);
+    if (!opt.map.empty()) {
+        errno = 0;
+        const int fd = openInput(opt.map.c_str());
+        if (fd < 0) {
+            const int e = errno ? errno : EISDIR;
+            err.put(kProg);
+            err.put(": cannot open ");
+            err.put(opt.map);
+            err.put(": ");
+            err.put(std::string_view(std::strerror(e)));
+            err.put('\n');
+            err.flush();
+            return 1;
+        }
+        LineReader mapIn(fd);
+        RecordStarts records;
+        std::string error;
+        if (!readRecordStarts(mapIn, records, error)) {
+            err.put(kProg);
+            err.put(": ");
+            err.put(opt.map);
+            err.put(": ");
+            err.put(error);
+            err.put('\n');
+            err.flush();
+            return 1;
+        }
+        t.setRecords(std::move(records));
+    }
     ListingRow row;
     std::string scratch;
     std::string_view line;
@@ -268,6 +314,20 @@ int tally(LineReader& in, std::string_view name, const Options& opt, Output& out
             return 1;
         }
         if (!t.add(row)) return tooManyRows(err, name, in.lineNumber());
+        if (t.outsideRecords()) {
+            err.put(kProg);
+            err.put(": ");
+            err.put(name);
+            err.put(": line ");
+            err.putInt(static_cast<std::int64_t>(in.lineNumber()));
+            err.put(": genome-2 position ");
+            err.putInt(t.outsidePosition());
+            err.put(" lies in no record of ");
+            err.put(opt.map);
+            err.put('\n');
+            err.flush();
+            return 1;
+        }
     }
     if (st == LineReader::Status::Error) {
         reportReadError(err, kProg, name, in.error());

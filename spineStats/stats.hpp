@@ -19,6 +19,7 @@
 #include "bigalloc.hpp"
 #include "intern.hpp"
 #include "inversions.hpp"
+#include "lines.hpp"
 #include "listingrow.hpp"
 #include "homblock.hpp"
 #include "order.hpp"
@@ -30,11 +31,13 @@ inline constexpr std::string_view kProgram = "spineStats";
 
 inline constexpr std::string_view kUsage =
     "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P] [--inversions FILE]\n"
+    "                  [--map MAP]\n"
     "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
     "each genome, inversions, breakpoints, double-cut-and-join distance) and writes a header line\n"
     "and one tab-separated row. --length1/--length2 give the genome lengths (for the shares of each\n"
     "genome and the inversions' positions), --origin1/--origin2 the origins of replication\n"
-    "(default 1), --inversions a file for one line per inversion.\n";
+    "(default 1), --inversions a file for one line per inversion, --map spineOrient's map of a\n"
+    "draft genome 2 (no adjacency across a join of two contigs; adds the column contig_joins).\n";
 
 struct Options {
     std::string listing;
@@ -42,7 +45,20 @@ struct Options {
     std::int64_t origin[2] = {1, 1};
     bool originGiven[2] = {false, false};
     std::string inversions;  // empty: none
+    std::string map;         // spineOrient's map of genome 2; empty: none
 };
+
+// Genome 2's records as spineOrient's map places them: the new starts, in
+// order, and the position after the last record.
+struct RecordStarts {
+    std::vector<std::int64_t> starts;
+    std::int64_t end = 1;
+};
+
+// Reads spineOrient's map (one line per record, tab-separated: name, length,
+// original start, new start, strand, ...): the records must tile 1..end.
+// False with "line N: ..." or a message about the whole map in error.
+bool readRecordStarts(LineReader& in, RecordStarts& records, std::string& error);
 
 // Reads the command line. On a fault returns false with a message (without the
 // program name) in error.
@@ -83,8 +99,14 @@ public:
 
     explicit Tally(const Options& opt) : opt_(opt) {}
 
+    // Genome 2's records (a draft): from now on every row is placed in one.
+    void setRecords(RecordStarts records) { records_ = std::move(records); }
     // Adds the next row. False when the listing has more than kMaxRows rows.
     bool add(const ListingRow& row);
+    // Whether the last row added lies in no record of the map, and its
+    // genome-2 position then.
+    bool outsideRecords() const noexcept { return outside_; }
+    std::int64_t outsidePosition() const noexcept { return outsidePos_; }
     // Ends the listing: joins the inversions that meet across the ends of the
     // numbering and compares the two orders.
     const Summary& finish();
@@ -111,6 +133,11 @@ private:
     std::int64_t prevCirc2_ = 0, firstCirc2_ = 0;
     bool permutation_ = false;
     std::uint64_t maxPos_[2] = {0, 0};  // largest position seen in each genome
+
+    RecordStarts records_;            // empty starts: genome 2 is one circle
+    BigArray<std::uint32_t> record_;  // per row with records: its record
+    bool outside_ = false;
+    std::int64_t outsidePos_ = 0;
 };
 
 // The header line and the row (the listing's name first).

@@ -1,6 +1,10 @@
 #include "stats.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+#include "decimal.hpp"
+#include "text.hpp"
 
 namespace spine::stats {
 
@@ -46,6 +50,18 @@ bool Tally::add(const ListingRow& row) {
                          ? static_cast<std::uint32_t>(row.circ2)
                          : 0);
     reverse_.pushBack(r, row.reverse);
+    if (!records_.starts.empty()) {
+        // The record that holds the row's lower genome-2 end.
+        const std::uint64_t m = std::min(magnitude(row.start2), magnitude(row.end2));
+        const auto& st = records_.starts;
+        const auto it = std::upper_bound(st.begin(), st.end(), static_cast<std::int64_t>(std::min<std::uint64_t>(m, INT64_MAX)));
+        if (m < 1 || m >= static_cast<std::uint64_t>(records_.end) || it == st.begin()) {
+            outside_ = true;
+            outsidePos_ = static_cast<std::int64_t>(std::min<std::uint64_t>(m, INT64_MAX));
+            return true;
+        }
+        record_.push_back(static_cast<std::uint32_t>(it - st.begin() - 1));
+    }
 
     // Inversions, as far as one row's neighbour can tell; finish() joins the
     // runs that meet where the numbering wraps.
@@ -80,7 +96,8 @@ Inversion Tally::merged(const Inversion& a, const Inversion& b) noexcept {
 
 const Summary& Tally::finish() {
     sum_.backboneBlocks = blocks_.size();
-    sum_.order = compareOrders(std::span<const std::uint32_t>(circ2_.data(), circ2_.size()), reverse_);
+    sum_.order = compareOrders(std::span<const std::uint32_t>(circ2_.data(), circ2_.size()), reverse_,
+                               std::span<const std::uint32_t>(record_.data(), record_.size()));
     permutation_ = sum_.order.has_value();
 
     // Runs broken only where the genome-2 numbers wrap from 1 to n.
@@ -107,6 +124,45 @@ const Summary& Tally::finish() {
     sum_.inversions = runs_.size();
     for (const Inversion& inv : runs_) sum_.inversionBp1 = saturatingAdd(sum_.inversionBp1, describe(inv).length[0]);
     return sum_;
+}
+
+bool readRecordStarts(LineReader& in, RecordStarts& records, std::string& error) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> placed;  // new start, length
+    std::string_view line;
+    LineReader::Status st;
+    while ((st = in.next(line)) == LineReader::Status::Line) {
+        std::string_view f[6];
+        const std::size_t n = splitTabs(line, f, 6);
+        std::int64_t length = 0, start = 0;
+        if (n < 5 || !parseWholeNumber(f[1], length) || !parseWholeNumber(f[3], start) || length < 1 || start < 1 ||
+            length > (std::int64_t{1} << 60) || start > (std::int64_t{1} << 60)) {
+            error = "line " + std::to_string(in.lineNumber()) +
+                    ": not a line of spineOrient's map (name, length, original start, new start, strand, ...)";
+            return false;
+        }
+        placed.emplace_back(start, length);
+    }
+    if (st == LineReader::Status::Error) {
+        error = std::string("read error: ") + std::strerror(in.error());
+        return false;
+    }
+    if (placed.empty()) {
+        error = "no records";
+        return false;
+    }
+    std::sort(placed.begin(), placed.end());
+    std::int64_t end = 1;
+    for (const auto& [start, length] : placed) {
+        if (start != end) {
+            error = "the records do not lie end to end from position 1 (one starts at " + std::to_string(start) +
+                    ", where " + std::to_string(end) + " was expected)";
+            return false;
+        }
+        records.starts.push_back(start);
+        end = start + length;
+    }
+    records.end = end;
+    return true;
 }
 
 namespace {

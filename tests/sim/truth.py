@@ -62,6 +62,22 @@ class Truth:
         """Index of genome 2's record holding concatenation position x."""
         return bisect.bisect_right(self.rec_starts2, x) - 1
 
+    def completed(self):
+        """The truth of the complete genome 2 (a draft's contigs back in their
+        places): the same object for a complete genome."""
+        if not self.is_draft():
+            return self
+        c = object.__new__(Truth)
+        c.__dict__.update(self.__dict__)
+        c.blocks = sorted(to_complete_rows(self, self.blocks))
+        c.len2 = self.complete2[0]
+        c.genomes = dict(self.genomes)
+        c.genomes[2] = self.complete2
+        c.records = {1: self.records[1], 2: [("genome2", 1, c.len2, 1, 1)]}
+        c.rec_starts2 = [1]
+        c.complete2 = None
+        return c
+
     def to_complete(self, x):
         """(position in the complete genome 2, strand) of draft position x."""
         name, s, n, cs, strand = self.records[2][self.record2(x)]
@@ -240,10 +256,37 @@ def truth_rows(t, gapless=False):
     return rows
 
 
-def to_complete_rows(t, rows):
-    """Rows in draft coordinates moved to the complete genome 2."""
+def split_at_records(t, rows):
+    """Rows cut where they reach over a record end of genome 2 (their genome-1
+    side in proportion)."""
     out = []
     for s1, e1, s2, e2, st in rows:
+        i, j = t.record2(s2), t.record2(e2)
+        if i == j:
+            out.append((s1, e1, s2, e2, st))
+            continue
+        span = e2 - s2 + 1
+        l1 = e1 - s1 + 1
+        x = s2
+        while x <= e2:
+            k = t.record2(x)
+            y = min(e2, t.records[2][k][1] + t.records[2][k][2] - 1)
+            f0, f1 = (x - s2) / span, (y - s2 + 1) / span
+            if st > 0:
+                a1, b1 = s1 + round(f0 * l1), s1 + round(f1 * l1) - 1
+            else:
+                a1, b1 = e1 - round(f1 * l1) + 1, e1 - round(f0 * l1)
+            if a1 <= b1:
+                out.append((a1, b1, x, y, st))
+            x = y + 1
+    return out
+
+
+def to_complete_rows(t, rows):
+    """Rows in draft coordinates moved to the complete genome 2 (cut first
+    where they reach over a contig's end)."""
+    out = []
+    for s1, e1, s2, e2, st in split_at_records(t, rows):
         a, sa = t.to_complete(s2)
         b, _ = t.to_complete(e2)
         out.append((s1, e1, min(a, b), max(a, b), st * sa))
@@ -366,7 +409,12 @@ def near_count(a, b, tol):
 
 def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000, bp_tol=200):
     """Measures rows (in the aligner's coordinates of genome 2) against the
-    truth. Returns a dict of figures."""
+    truth. A draft's rows are measured in the complete genome 2 (the contigs
+    in their true places and strands), so that the inversions are the
+    genome's and a contig's end is no breakpoint. Returns a dict of figures."""
+    if t.is_draft():
+        rows = to_complete_rows(t, rows)
+        t = t.completed()
     bridged = _bridged(t)
     shared = merge([(b[0], b[1]) for b in t.blocks])
     shared_bp = total(shared)
