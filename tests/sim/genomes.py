@@ -333,21 +333,25 @@ def diverge(g, rate, rng, indel_share=0.1, windows=()):
     return take([p if isinstance(p, str) else (mutated, p[0], p[1], 1) for p in parts], g.anc_len)
 
 
-def _table(gc, skew):
-    """A byte -> base table that draws A, C, G, T with the given GC content and
-    GC skew (G - C) / (G + C), to the nearest 1/256."""
-    want = {"G": gc / 2 * (1 + skew), "C": gc / 2 * (1 - skew), "A": (1 - gc) / 2, "T": (1 - gc) / 2}
-    counts = {b: int(want[b] * 256) for b in BASES}
-    # the bytes left over go to the bases furthest below their share
-    while sum(counts.values()) < 256:
-        b = max(BASES, key=lambda x: want[x] * 256 - counts[x])
-        counts[b] += 1
-    table = "".join(b * counts[b] for b in BASES)
-    return bytes.maketrans(bytes(range(256)), table.encode("ascii"))
-
-
 def _skewed(rng, n, gc, skew):
-    return rng.randbytes(n).translate(_table(gc, skew)).decode("ascii")
+    """n random bases with GC content gc and GC skew (G - C) / (G + C). Fast:
+    one random byte a base, read through a table of 256 entries; the share of
+    each base that the table cannot hold exactly (under 1/256) is drawn again
+    for the few bytes that fall on the table's spare entries."""
+    want = {"A": (1 - gc) / 2, "C": gc / 2 * (1 - skew), "G": gc / 2 * (1 + skew), "T": (1 - gc) / 2}
+    counts = {b: int(want[b] * 256) for b in BASES}
+    table = "".join(b * counts[b] for b in BASES)
+    spare = 256 - len(table)
+    text = rng.randbytes(n).translate(bytes.maketrans(bytes(range(256)), (table + "N" * spare).encode())).decode()
+    if not spare:
+        return text
+    parts = text.split("N")
+    rest = rng.choices(BASES, weights=[want[b] * 256 - counts[b] for b in BASES], k=len(parts) - 1)
+    out = [parts[0]]
+    for b, p in zip(rest, parts[1:]):
+        out.append(b)
+        out.append(p)
+    return "".join(out)
 
 
 def ancestor(length, rng, gc=0.5, skew=0.04, repeats=4):
