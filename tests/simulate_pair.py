@@ -26,7 +26,11 @@ Two ways to ask for rearrangements:
                   3 deletions, 3 insertions)
 Point mutations:
   --divergence D  pairwise rate D of point mutations between the two genomes,
-                  split over both branches, --indel-share of them short indels
+                  split over both branches (each at the rate that alone would
+                  make the genomes differ at D), --indel-share of them short
+                  indels; the summary on standard error gives the differences
+                  measured (0.0102 per aligned base at 0.01, 0.288 at 0.30,
+                  where a base hit twice counts once)
   --snp R --indel R
                   only genome 2's branch: substitutions and short indels per
                   base (the default when --divergence is not given)

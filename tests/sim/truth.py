@@ -18,6 +18,11 @@ CHAIN_SHIFT = 100
 # Bases of genome 1 between two truth blocks of one chain that lie in a small
 # indel are given the partner their left block's diagonal points at.
 BRIDGE = 50
+# A row that runs over the end of a record of genome 2 (an aligner that reads
+# the records concatenated) is cut there; a part shorter than this in genome 2
+# is the aligner running on by a few bases, no evidence of homology, and is
+# dropped.
+MIN_OVERHANG = 20
 
 
 class Truth:
@@ -194,7 +199,8 @@ def read_map(path):
 def unorient(rows, recs):
     """Rows of an oriented backbone taken back to the aligner's coordinates of
     genome 2 through spineOrient's map; a row reaching over a record's end is
-    cut there (its genome-1 side in proportion)."""
+    cut there (its genome-1 side in proportion, parts under MIN_OVERHANG bp in
+    genome 2 dropped)."""
     by_new = sorted(recs, key=lambda r: r[2])
     news = [r[2] for r in by_new]
     out = []
@@ -220,7 +226,7 @@ def unorient(rows, recs):
             else:
                 p, q = orig + (x - new), orig + (y - new)
                 st = strand
-            if a1 <= b1:
+            if a1 <= b1 and (y - x + 1 >= MIN_OVERHANG or (x == s2 and y == e2)):
                 out.append((a1, b1, p, q, st))
             x = y + 1
     return out
@@ -258,7 +264,7 @@ def truth_rows(t, gapless=False):
 
 def split_at_records(t, rows):
     """Rows cut where they reach over a record end of genome 2 (their genome-1
-    side in proportion)."""
+    side in proportion); parts under MIN_OVERHANG bp in genome 2 dropped."""
     out = []
     for s1, e1, s2, e2, st in rows:
         i, j = t.record2(s2), t.record2(e2)
@@ -276,7 +282,7 @@ def split_at_records(t, rows):
                 a1, b1 = s1 + round(f0 * l1), s1 + round(f1 * l1) - 1
             else:
                 a1, b1 = e1 - round(f1 * l1) + 1, e1 - round(f0 * l1)
-            if a1 <= b1:
+            if a1 <= b1 and y - x + 1 >= MIN_OVERHANG:
                 out.append((a1, b1, x, y, st))
             x = y + 1
     return out
