@@ -2,6 +2,13 @@
 # Checks the build prerequisites; installs the missing ones with apt-get when run
 # as root, otherwise names the exact command to run.
 missing=""
+# Tools a make target asks for by package name (make truth: progressivemauve).
+for extra in "$@"; do
+    case $extra in
+        progressivemauve) command -v progressiveMauve >/dev/null 2>&1 || missing="$missing progressivemauve" ;;
+        *) echo "prereqs.sh: unknown package $extra" >&2; exit 1 ;;
+    esac
+done
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
