@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -46,7 +47,42 @@ int fail(Output& err, const std::string& message) {
     return 1;
 }
 
+// Percent with one decimal.
+std::string percent(double share) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f%%", 100 * share);
+    return buf;
+}
+
 }  // namespace
+
+void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
+                         const std::string& preset, double estimate, Output& err) {
+    std::int64_t aligned1 = 0, aligned2 = 0;
+    for (const Segment& s : segments) {
+        aligned1 += s.r1 - s.l1 + 1;
+        aligned2 += s.r2 - s.l2 + 1;
+    }
+    // The shorter genome: a plasmid aligned whole to a chromosome is no alarm.
+    const bool second = g2.length < g1.length;
+    const std::int64_t aligned = second ? aligned2 : aligned1, length = second ? g2.length : g1.length;
+    if (length <= 0 || 2 * aligned >= length) return;
+    std::string m = "warning: only " + percent(static_cast<double>(aligned) / static_cast<double>(length)) + " of genome " +
+                    (second ? "2" : "1") + " (" + std::to_string(aligned) + " of " + std::to_string(length) +
+                    " bp) is aligned to genome " + (second ? "1" : "2");
+    if (estimate >= 0) m += " (divergence estimated at " + percent(estimate) + ")";
+    if (preset != "distant")
+        m += "; try --preset distant";
+    else
+        m += ": the genomes share little, or lie further apart than minimap2 aligns (about 30% of the bases "
+             "differing); progressiveMauve aligns more distant genomes, and spineOrient and spineClean read its "
+             "backbone file";
+    err.put(kProgram);
+    err.put(": ");
+    err.put(m);
+    err.put('\n');
+    err.flush();
+}
 
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     std::vector<Query> whole;
@@ -77,7 +113,10 @@ std::string usage() {
                "both genomes, each base in at most one row. With --paf, converts alignments in PAF\n"
                "with cg:Z CIGARs instead; the genomes may then be FASTA index (.fai) files.\n"
                "options:\n"
-               "  --preset asm5|asm10|asm20  divergence the alignment allows (default ") +
+               "  --preset NAME              auto (default): near or distant, from a quick estimate of\n"
+               "                             the divergence; near: genomes up to about 10% apart;\n"
+               "                             distant: 10% to 30%; asm5, asm10, asm20: minimap2's\n"
+               "                             presets (default ") +
            d.preset +
            ")\n"
            "  -t, --threads N            threads (default: all cores)\n"
@@ -138,8 +177,9 @@ bool parseOptions(std::span<const char* const> args, Options* opts, std::string*
         }
         std::int64_t v = 0;
         if (name == "--preset") {
-            if (value != "asm5" && value != "asm10" && value != "asm20") {
-                *error = "--preset must be asm5, asm10 or asm20, not '" + std::string(value) + "'";
+            if (value != "auto" && value != "near" && value != "distant" && value != "asm5" && value != "asm10" &&
+                value != "asm20") {
+                *error = "--preset must be auto, near, distant, asm5, asm10 or asm20, not '" + std::string(value) + "'";
                 return false;
             }
             opts->preset = std::string(value);
@@ -212,11 +252,22 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
                 if (r.length >= (std::int64_t{1} << 31) - 1)
                     return fail(err, g->path + ": record '" + r.name + "' is longer than minimap2 can map");
         MapSettings ms;
-        ms.preset = opts.preset;
+        ms.preset = opts.preset == "auto" ? "near" : opts.preset;
         ms.threads = opts.threads > 0 ? opts.threads : availableCores();
         Mapper mapper;
         if (!mapper.init(g1, ms, &error)) return fail(err, error);
+        double estimate = -1;
+        if (opts.preset == "auto") {
+            // The near preset's index serves the estimate; genomes too far apart
+            // for it (or for any chain of its seeds) get the distant one.
+            estimate = mapper.estimateDivergence(g2);
+            if (estimate < 0 || estimate >= kDistantFrom) {
+                ms.preset = "distant";
+                if (!mapper.init(g1, ms, &error)) return fail(err, error);
+            }
+        }
         alignAll(g2, mapper, picker);
+        warnIfLittleAligned(g1, g2, picker.segments(), ms.preset, estimate, err);
     }
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);

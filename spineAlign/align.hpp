@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output.hpp"
 
@@ -14,7 +15,7 @@ namespace spine::align {
 inline constexpr std::string_view kProgram = "spineAlign";
 
 struct Options {
-    std::string preset = "asm20";
+    std::string preset = "auto";
     int threads = 0;  // 0: all cores
     std::int64_t minGap = 15;
     std::int64_t minLen = 30;
@@ -36,6 +37,12 @@ struct Genome;
 // Aligns genome 2 against genome 1 (indexed in mapper) into picker: whole
 // records first, then what is left of genome 2 again, piece by piece.
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker);
+
+struct Segment;
+// Says on err when less than half of the shorter genome is aligned: how much,
+// the divergence estimate (when >= 0) and what to try.
+void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
+                         const std::string& preset, double estimate, Output& err);
 
 // The whole program: args are the command-line arguments after the program name.
 // Returns the exit status. Nothing reaches out unless the whole backbone does.
