@@ -113,10 +113,10 @@ std::string usage() {
                "both genomes, each base in at most one row. With --paf, converts alignments in PAF\n"
                "with cg:Z CIGARs instead; the genomes may then be FASTA index (.fai) files.\n"
                "options:\n"
-               "  --preset NAME              auto (default): near or distant, from a quick estimate of\n"
+               "  --preset NAME              auto: near or distant, chosen from a quick estimate of\n"
                "                             the divergence; near: genomes up to about 10% apart;\n"
-               "                             distant: 10% to 30%; asm5, asm10, asm20: minimap2's\n"
-               "                             presets (default ") +
+               "                             distant: 10% to 30% apart; asm5, asm10, asm20:\n"
+               "                             minimap2's presets (default ") +
            d.preset +
            ")\n"
            "  -t, --threads N            threads (default: all cores)\n"

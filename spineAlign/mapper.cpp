@@ -97,16 +97,23 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
         // nothing aligned after a long search. Matches scored 2 (with cheaper
         // gaps) keep an alignment rising up to a third of the bases differing;
         // a stretch of unrelated sequence (three bases in four differ) still
-        // stops it within a few hundred bases. The z-drops keep their place
-        // relative to a match.
+        // stops it within a few hundred bases. The least score an alignment
+        // must reach stays at 200 matches: a lower floor lets 100 bp pieces of
+        // repeats through as hits of their own (E. coli 536 against DH1 gained
+        // a dozen such reverse rows). An alignment stops where its score falls
+        // by 100 matches below its best (near) or 200 (distant): the first
+        // keeps a 200 bp inversion apart (minimap2's t-inv/q-inv pair), the
+        // second carries alignments of distant genomes over short stretches
+        // that differ more than the rest.
         s_->mo.a = 2;
         s_->mo.b = 4;
         s_->mo.q = 4;
         s_->mo.e = 2;
         s_->mo.q2 = 24;
         s_->mo.e2 = 1;
-        s_->mo.zdrop = 400;
+        s_->mo.zdrop = settings.preset == "distant" ? 400 : 200;
         s_->mo.zdrop_inv = 200;
+        s_->mo.min_dp_max = 400;
         if (settings.preset == "distant") {
             // Words of 19 bases survive unchanged at 30% divergence once in
             // 900 and leave most genes without a chain; words of 13 every 100
