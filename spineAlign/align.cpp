@@ -29,6 +29,9 @@ bool parseCount(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;
+// Above this many bases left unaligned in genome 1 the pass over the leftovers
+// is skipped: words of 11 bases meet each other by chance once in 4 million.
+constexpr std::int64_t kMaxLeftover = 1000000;
 
 // The cores this process may run on (taskset and container limits narrow them),
 // else the machine's.
@@ -100,6 +103,38 @@ void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
         std::erase_if(rest, [&](const Query& q) { return !mapped.emplace(q.record, q.from, q.to).second; });
         if (rest.empty()) break;
         picker.add(mapper.map(g2, rest));
+    }
+}
+
+Genome untakenGenome(const Genome& g, const IntervalSet& taken, std::int64_t minLength) {
+    Genome rest;
+    rest.path = g.path;
+    for (const Query& q : untakenStretches(g, taken, minLength)) {
+        const Record& r = g.records[q.record];
+        Record piece;
+        piece.name = r.name + ":" + std::to_string(q.from + 1);  // minimap2 wants the names unique
+        piece.length = q.to - q.from;
+        piece.offset = r.offset + q.from;  // where its bases lie in g: hits come out in g's coordinates
+        rest.records.push_back(piece);
+        rest.sequences.push_back(g.sequences[q.record].substr(static_cast<std::size_t>(q.from),
+                                                              static_cast<std::size_t>(piece.length)));
+        rest.length += piece.length;
+    }
+    return rest;
+}
+
+void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& picker) {
+    const Genome rest1 = untakenGenome(g1, picker.taken1(), kMinRemap);
+    if (rest1.records.empty() || rest1.length > kMaxLeftover) return;
+    Mapper fine;
+    std::string error;
+    if (!fine.init(rest1, MapSettings{"leftover", threads}, &error)) return;
+    std::set<std::tuple<std::size_t, std::int64_t, std::int64_t>> mapped;
+    for (int round = 0; round < kRemapRounds; ++round) {
+        std::vector<Query> rest = untakenStretches(g2, picker.taken2(), kMinRemap);
+        std::erase_if(rest, [&](const Query& q) { return !mapped.emplace(q.record, q.from, q.to).second; });
+        if (rest.empty()) break;
+        picker.add(fine.map(g2, rest));
     }
 }
 
@@ -267,6 +302,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             }
         }
         alignAll(g2, mapper, picker);
+        if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
         warnIfLittleAligned(g1, g2, picker.segments(), ms.preset, estimate, err);
     }
     writeBackbone(picker.segments(), out);

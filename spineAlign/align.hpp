@@ -38,6 +38,18 @@ struct Genome;
 // records first, then what is left of genome 2 again, piece by piece.
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker);
 
+// The parts of g outside taken of at least minLength bases, each a record that
+// keeps its place in g (offset), so that hits against it land where they lie in g.
+class IntervalSet;
+Genome untakenGenome(const Genome& g, const IntervalSet& taken, std::int64_t minLength);
+
+// Genomes 10% and more apart leave pieces unaligned whose seeds the whole
+// genome's index cannot tell from chance. What is left unaligned of genome 2 is
+// mapped again against what is left of genome 1 alone, with denser and shorter
+// seeds (the "leftover" settings), unless more than kMaxLeftover bases of genome
+// 1 are left.
+void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& picker);
+
 struct Segment;
 // Says on err when less than half of the shorter genome is aligned: how much,
 // the divergence estimate (when >= 0) and what to try.

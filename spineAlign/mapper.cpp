@@ -84,7 +84,7 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
         mm_idx_destroy(s_->mi);
         s_->mi = nullptr;
     }
-    const bool own = settings.preset == "near" || settings.preset == "distant";
+    const bool own = settings.preset == "near" || settings.preset == "distant" || settings.preset == "leftover";
     mm_set_opt(nullptr, &s_->io, &s_->mo);
     if (mm_set_opt(own ? "asm20" : settings.preset.c_str(), &s_->io, &s_->mo) != 0) {
         *error = "unknown preset '" + settings.preset + "'";
@@ -111,7 +111,7 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
         s_->mo.e = 2;
         s_->mo.q2 = 24;
         s_->mo.e2 = 1;
-        s_->mo.zdrop = settings.preset == "distant" ? 400 : 200;
+        s_->mo.zdrop = settings.preset == "near" ? 200 : 400;
         s_->mo.zdrop_inv = 200;
         s_->mo.min_dp_max = 400;
         if (settings.preset == "distant") {
@@ -122,6 +122,14 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
             // between two seeds (quadratic in their distance) short.
             s_->io.k = 13;
             s_->io.w = 5;
+        }
+        if (settings.preset == "leftover") {
+            // Only what is left of genome 1 is indexed: words of 11 bases, a
+            // minimizer in every 3, find pieces 30% apart that hold no
+            // unchanged word of 13 in a minimizer's place.
+            s_->io.k = 11;
+            s_->io.w = 3;
+            s_->mo.min_dp_max = 200;
         }
     }
     s_->mo.flag |= MM_F_CIGAR;

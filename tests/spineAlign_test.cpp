@@ -673,3 +673,32 @@ TEST(SpineAlignRun, SaysWhenLittleIsAligned) {
     EXPECT_EQ(p.err, "spineAlign: warning: only 0.0% of genome 2 (0 of 20000 bp) is aligned to genome 1; try --preset "
                      "distant\n");
 }
+
+TEST(SpineAlignMapper, LeftoversKeepTheirPlace) {
+    // Two records of 300 and 200 bases, taken: 0-100 and 250-350 (across the
+    // records): left are 100-250 of the first record and 350-500 (50-200 of the
+    // second), each a record at its own offset, under a name of its own.
+    Genome g;
+    for (auto [name, seq] : {std::pair{"a", randomDna(300, 1)}, std::pair{"b", randomDna(200, 2)}}) {
+        Record r;
+        r.name = name;
+        r.length = static_cast<std::int64_t>(seq.size());
+        r.offset = g.length;
+        g.length += r.length;
+        g.records.push_back(r);
+        g.sequences.push_back(seq);
+    }
+    IntervalSet taken;
+    taken.add(0, 100);
+    taken.add(250, 350);
+    const Genome rest = untakenGenome(g, taken, 100);
+    ASSERT_EQ(rest.records.size(), 2u);
+    EXPECT_EQ(rest.records[0].name, "a:101");
+    EXPECT_EQ(rest.records[0].offset, 100);
+    EXPECT_EQ(rest.sequences[0], g.sequences[0].substr(100, 150));
+    EXPECT_EQ(rest.records[1].name, "b:51");
+    EXPECT_EQ(rest.records[1].offset, 350);
+    EXPECT_EQ(rest.sequences[1], g.sequences[1].substr(50, 150));
+    EXPECT_EQ(rest.length, 300);
+    EXPECT_TRUE(untakenGenome(g, taken, 151).records.empty());
+}
