@@ -36,7 +36,7 @@ grep -qx "listing: $out/a_vs_b.listing" "$tmp/stdout" && grep -qx "plot:    $out
     bad "the summary does not name the files: $(cat "$tmp/stdout")"
 grep -q '^a_vs_b: [0-9]* homologous blocks, [0-9]* backbone blocks' "$tmp/stdout" || bad "no block counts"
 # Step by step, the same listing.
-"$bin/spineAlign" -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
+"$bin/spineAlign" --preset asm20 -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
     "$bin/spineClean" "$tmp/o" > "$tmp/m" && "$bin/pairCoords" "$tmp/m" > "$tmp/h" && "$bin/spineTrace" "$tmp/h" > "$tmp/l" ||
     bad "the programs step by step"
 cmp -s "$tmp/l" "$out/a_vs_b.listing" || bad "spinePair's listing differs from the programs' step by step"
