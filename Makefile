@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run run-backbone test test-release test-sanitize bench agree fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone test test-release test-sanitize bench agree truth fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -46,6 +46,12 @@ bench: build
 # on simulated pairs: time, memory and agreement (bench/agree.py).
 agree: build
 	@python3 bench/agree.py $(BUILD)
+
+# spineAlign and progressiveMauve against the exact truth of simulated pairs
+# (bench/truth.py): a quick grid, or FULL=1 for 1 Mb genomes and more seeds.
+truth: build
+	@sh tools/prereqs.sh mauve
+	@python3 bench/truth.py $(BUILD) $(if $(FULL),--full)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -25,6 +27,9 @@ namespace {
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;
+// Above this many bases left unaligned in genome 1 the pass over the leftovers
+// is skipped: words of 11 bases meet each other by chance once in 4 million.
+constexpr std::int64_t kMaxLeftover = 1000000;
 
 // The cores this process may run on (taskset and container limits narrow them),
 // else the machine's.
@@ -34,7 +39,38 @@ int availableCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// Percent with one decimal.
+std::string percent(double share) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f%%", 100 * share);
+    return buf;
+}
+
 }  // namespace
+
+void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
+                         const std::string& preset, double estimate, Output& err) {
+    std::int64_t aligned1 = 0, aligned2 = 0;
+    for (const Segment& s : segments) {
+        aligned1 += s.r1 - s.l1 + 1;
+        aligned2 += s.r2 - s.l2 + 1;
+    }
+    // The shorter genome: a plasmid aligned whole to a chromosome is no alarm.
+    const bool second = g2.length < g1.length;
+    const std::int64_t aligned = second ? aligned2 : aligned1, length = second ? g2.length : g1.length;
+    if (length <= 0 || 2 * aligned >= length) return;
+    std::string m = "warning: only " + percent(static_cast<double>(aligned) / static_cast<double>(length)) + " of genome " +
+                    (second ? "2" : "1") + " (" + std::to_string(aligned) + " of " + std::to_string(length) +
+                    " bp) is aligned to genome " + (second ? "1" : "2");
+    if (estimate >= 0) m += " (divergence estimated at " + percent(estimate) + ")";
+    if (preset != "distant")
+        m += "; try --preset distant";
+    else
+        m += ": the genomes share little, or lie further apart than minimap2 aligns (about 30% of the bases "
+             "differing); progressiveMauve aligns more distant genomes, and spineOrient and spineClean read its "
+             "backbone file";
+    reportProblem(err, kProgram, m);
+}
 
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     std::vector<Query> whole;
@@ -55,6 +91,38 @@ void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     }
 }
 
+Genome untakenGenome(const Genome& g, const IntervalSet& taken, std::int64_t minLength) {
+    Genome rest;
+    rest.path = g.path;
+    for (const Query& q : untakenStretches(g, taken, minLength)) {
+        const Record& r = g.records[q.record];
+        Record piece;
+        piece.name = r.name + ":" + std::to_string(q.from + 1);  // minimap2 wants the names unique
+        piece.length = q.to - q.from;
+        piece.offset = r.offset + q.from;  // where its bases lie in g: hits come out in g's coordinates
+        rest.records.push_back(piece);
+        rest.sequences.push_back(g.sequences[q.record].substr(static_cast<std::size_t>(q.from),
+                                                              static_cast<std::size_t>(piece.length)));
+        rest.length += piece.length;
+    }
+    return rest;
+}
+
+void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& picker) {
+    const Genome rest1 = untakenGenome(g1, picker.taken1(), kMinRemap);
+    if (rest1.records.empty() || rest1.length > kMaxLeftover) return;
+    Mapper fine;
+    std::string error;
+    if (!fine.init(rest1, MapSettings{"leftover", threads}, &error)) return;
+    std::set<std::tuple<std::size_t, std::int64_t, std::int64_t>> mapped;
+    for (int round = 0; round < kRemapRounds; ++round) {
+        std::vector<Query> rest = untakenStretches(g2, picker.taken2(), kMinRemap);
+        std::erase_if(rest, [&](const Query& q) { return !mapped.emplace(q.record, q.from, q.to).second; });
+        if (rest.empty()) break;
+        picker.add(fine.map(g2, rest));
+    }
+}
+
 std::string usage() {
     const Options d;
     return std::string(
@@ -67,7 +135,10 @@ std::string usage() {
                "alignments in PAF with cg:Z CIGARs instead; the genomes may then be FASTA index\n"
                "(.fai) files.\n"
                "options:\n"
-               "  --preset asm5|asm10|asm20  divergence the alignment allows (default ") +
+               "  --preset NAME              auto: near or distant, chosen from a quick estimate of\n"
+               "                             the divergence; near: genomes up to about 10% apart;\n"
+               "                             distant: 10% to 30% apart; asm5, asm10, asm20:\n"
+               "                             minimap2's presets (default ") +
            d.preset +
            ")\n"
            "  -t, --threads N            threads (default: all cores)\n"
@@ -93,8 +164,9 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opts
     if (auto status = cl.parse(args, out, err)) return status;
     if (const char* v = cl.value("preset")) {
         const std::string_view p(v);
-        if (p != "asm5" && p != "asm10" && p != "asm20")
-            return cl.fail(err, "--preset must be asm5, asm10 or asm20, not '" + std::string(p) + "'");
+        if (p != "auto" && p != "near" && p != "distant" && p != "asm5" && p != "asm10" && p != "asm20")
+            return cl.fail(err, "--preset must be auto, near, distant, asm5, asm10 or asm20, not '" + std::string(p) +
+                                    "'");
         opts.preset = p;
     }
     if (const char* v = cl.value("threads")) {
@@ -165,7 +237,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
                     return 1;
                 }
         MapSettings ms;
-        ms.preset = opts.preset;
+        ms.preset = opts.preset == "auto" ? "near" : opts.preset;
         ms.threads = opts.threads > 0 ? opts.threads : availableCores();
         Mapper mapper;
         std::string error;
@@ -173,7 +245,22 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             reportProblem(err, kProgram, error);
             return 1;
         }
+        double estimate = -1;
+        if (opts.preset == "auto") {
+            // The near preset's index serves the estimate; genomes too far apart
+            // for it (or for any chain of its seeds) get the distant one.
+            estimate = mapper.estimateDivergence(g2);
+            if (estimate < 0 || estimate >= kDistantFrom) {
+                ms.preset = "distant";
+                if (!mapper.init(g1, ms, &error)) {
+                    reportProblem(err, kProgram, error);
+                    return 1;
+                }
+            }
+        }
         alignAll(g2, mapper, picker);
+        if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
+        warnIfLittleAligned(g1, g2, picker.segments(), ms.preset, estimate, err);
     }
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);

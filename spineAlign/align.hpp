@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output.hpp"
 
@@ -15,7 +16,7 @@ namespace spine::align {
 inline constexpr std::string_view kProgram = "spineAlign";
 
 struct Options {
-    std::string preset = "asm20";
+    std::string preset = "auto";
     int threads = 0;  // 0: all cores
     std::int64_t minGap = 15;
     std::int64_t minLen = 30;
@@ -37,6 +38,24 @@ struct Genome;
 // Aligns genome 2 against genome 1 (indexed in mapper) into picker: whole
 // records first, then what is left of genome 2 again, piece by piece.
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker);
+
+// The parts of g outside taken of at least minLength bases, each a record that
+// keeps its place in g (offset), so that hits against it land where they lie in g.
+class IntervalSet;
+Genome untakenGenome(const Genome& g, const IntervalSet& taken, std::int64_t minLength);
+
+// Genomes 10% and more apart leave pieces unaligned whose seeds the whole
+// genome's index cannot tell from chance. What is left unaligned of genome 2 is
+// mapped again against what is left of genome 1 alone, with denser and shorter
+// seeds (the "leftover" settings), unless more than kMaxLeftover bases of genome
+// 1 are left.
+void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& picker);
+
+struct Segment;
+// Says on err when less than half of the shorter genome is aligned: how much,
+// the divergence estimate (when >= 0) and what to try.
+void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
+                         const std::string& preset, double estimate, Output& err);
 
 // The whole program: args are the command-line arguments after the program name.
 // Returns the exit status. Nothing reaches out unless the whole backbone does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -79,10 +80,57 @@ Mapper::~Mapper() = default;
 
 bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* error) {
     mm_verbose = 1;  // errors only: minimap2 would otherwise report progress on stderr
+    if (s_->mi) {
+        mm_idx_destroy(s_->mi);
+        s_->mi = nullptr;
+    }
+    const bool own = settings.preset == "near" || settings.preset == "distant" || settings.preset == "leftover";
     mm_set_opt(nullptr, &s_->io, &s_->mo);
-    if (mm_set_opt(settings.preset.c_str(), &s_->io, &s_->mo) != 0) {
+    if (mm_set_opt(own ? "asm20" : settings.preset.c_str(), &s_->io, &s_->mo) != 0) {
         *error = "unknown preset '" + settings.preset + "'";
         return false;
+    }
+    if (own) {
+        // asm20 scores a match 1 and a mismatch 4: at 20% divergence an
+        // alignment gains nothing per base, minimap2 drops it as it goes and
+        // tries again piece by piece, and genomes 20% apart come out with
+        // nothing aligned after a long search. Matches scored 2 (with cheaper
+        // gaps) keep an alignment rising up to a third of the bases differing;
+        // a stretch of unrelated sequence (three bases in four differ) still
+        // stops it within a few hundred bases. The least score an alignment
+        // must reach stays at 200 matches: a lower floor lets 100 bp pieces of
+        // repeats through as hits of their own (E. coli 536 against DH1 gained
+        // a dozen such reverse rows). An alignment stops where its score falls
+        // by 100 matches below its best (near) or 200 (distant): the first
+        // keeps a 200 bp inversion apart (minimap2's t-inv/q-inv pair), the
+        // second carries alignments of distant genomes over short stretches
+        // that differ more than the rest.
+        s_->mo.a = 2;
+        s_->mo.b = 4;
+        s_->mo.q = 4;
+        s_->mo.e = 2;
+        s_->mo.q2 = 24;
+        s_->mo.e2 = 1;
+        s_->mo.zdrop = settings.preset == "near" ? 200 : 400;
+        s_->mo.zdrop_inv = 200;
+        s_->mo.min_dp_max = 400;
+        if (settings.preset == "distant") {
+            // Words of 19 bases survive unchanged at 30% divergence once in
+            // 900 and leave most genes without a chain; words of 13 every 100
+            // bases, and with a minimizer in every 5 bases a chain holds a
+            // seed every few hundred bases, which also keeps the alignment
+            // between two seeds (quadratic in their distance) short.
+            s_->io.k = 13;
+            s_->io.w = 5;
+        }
+        if (settings.preset == "leftover") {
+            // Only what is left of genome 1 is indexed: words of 11 bases, a
+            // minimizer in every 3, find pieces 30% apart that hold no
+            // unchanged word of 13 in a minimizer's place.
+            s_->io.k = 11;
+            s_->io.w = 3;
+            s_->mo.min_dp_max = 200;
+        }
     }
     s_->mo.flag |= MM_F_CIGAR;
     // The assembly presets chain across indels of up to 100 kb. Between two
@@ -110,25 +158,22 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
     return true;
 }
 
-std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& queries) const {
-    // Each query keeps its hits apart so that the result does not depend on
-    // which thread finished first.
-    std::vector<std::vector<Alignment>> hits(queries.size());
+template <class Each>
+void Mapper::forEachHit(const Genome& g2, const std::vector<Query>& queries, bool align, Each each) const {
+    mm_mapopt_t mo = s_->mo;
+    if (!align) mo.flag &= ~static_cast<std::int64_t>(MM_F_CIGAR);
     std::atomic<std::size_t> next{0};
     auto worker = [&]() {
         std::unique_ptr<mm_tbuf_t, BufferDeleter> buf(mm_tbuf_init());
         for (std::size_t i; (i = next++) < queries.size();) {
             const Query& q = queries[i];
-            const Record& rec = g2.records[q.record];
             if (q.to <= q.from) continue;
             const char* seq = g2.sequences[q.record].data() + q.from;
             int n = 0;
-            mm_reg1_t* regs = mm_map(s_->mi, static_cast<int>(q.to - q.from), seq, &n, buf.get(), &s_->mo,
-                                     rec.name.c_str());
+            mm_reg1_t* regs = mm_map(s_->mi, static_cast<int>(q.to - q.from), seq, &n, buf.get(), &mo,
+                                     g2.records[q.record].name.c_str());
             for (int j = 0; j < n; ++j) {
-                if (!regs[j].p) continue;
-                hits[i].push_back(toAlignment(regs[j], g1_->records[static_cast<std::size_t>(regs[j].rid)].offset,
-                                              rec.offset + q.from));
+                each(i, regs[j]);
                 std::free(regs[j].p);
             }
             std::free(regs);
@@ -139,10 +184,59 @@ std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& q
     for (int t = 1; t < nt; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+}
+
+std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& queries) const {
+    // Each query keeps its hits apart so that the result does not depend on
+    // which thread finished first.
+    std::vector<std::vector<Alignment>> hits(queries.size());
+    forEachHit(g2, queries, true, [&](std::size_t i, const mm_reg1_t& r) {
+        if (!r.p) return;
+        const Query& q = queries[i];
+        hits[i].push_back(toAlignment(r, g1_->records[static_cast<std::size_t>(r.rid)].offset,
+                                      g2.records[q.record].offset + q.from));
+    });
     std::vector<Alignment> out;
     for (auto& h : hits)
         for (auto& a : h) out.push_back(std::move(a));
     return out;
+}
+
+double Mapper::estimateDivergence(const Genome& g2) const {
+    // Up to 40 windows of 5 kb, evenly spread over genome 2 (200 kb at most:
+    // a few per cent of the time of the alignment), each within one record.
+    constexpr std::int64_t kWindow = 5000, kWindows = 40;
+    const std::int64_t n = std::clamp<std::int64_t>(g2.length / kWindow, 1, kWindows);
+    std::vector<Query> sample;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t at = (2 * k + 1) * (g2.length / (2 * n));
+        auto rec = std::upper_bound(g2.records.begin(), g2.records.end(), at,
+                                    [](std::int64_t x, const Record& r) { return x < r.offset; });
+        const std::size_t ri = static_cast<std::size_t>(rec - g2.records.begin()) - 1;
+        const Record& r = g2.records[ri];
+        const std::int64_t to = std::min(r.length, std::max(at - r.offset + kWindow / 2, kWindow));
+        const std::int64_t from = std::max<std::int64_t>(0, to - kWindow);
+        if (sample.empty() || sample.back().record != ri || sample.back().to <= from)
+            sample.push_back(Query{ri, from, to});
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> seeds(sample.size());  // (seeds, span) per window
+    forEachHit(g2, sample, false, [&](std::size_t i, const mm_reg1_t& r) {
+        if (r.id != r.parent) return;  // secondary chains: repeats
+        seeds[i].first += r.cnt;
+        seeds[i].second += r.qe - r.qs;
+    });
+    double found = 0, span = 0;
+    for (auto [c, s] : seeds) {
+        found += static_cast<double>(c);
+        span += static_cast<double>(s);
+    }
+    if (span <= 0) return -1;
+    // A word of k bases is a minimizer of its stretch about 2/(w+1) of the
+    // time; where the genomes share it, it is a seed of the chain. The share
+    // of the minimizers that are seeds is the chance that k bases in a row are
+    // unchanged, (1 - divergence)^k.
+    const double survive = std::min(1.0, found * (s_->io.w + 1) / 2.0 / span);
+    return 1 - std::pow(survive, 1.0 / s_->io.k);
 }
 
 }  // namespace spine::align

@@ -10,10 +10,18 @@
 
 namespace spine::align {
 
+// How genome 1 is indexed and genome 2 aligned to it. "near" and "distant"
+// are this program's own (see Mapper::init); asm5, asm10 and asm20 are
+// minimap2's presets. "auto" is not a preset here: the caller chooses near or
+// distant from estimateDivergence().
 struct MapSettings {
-    std::string preset = "asm20";
+    std::string preset = "near";
     int threads = 1;
 };
+
+// Below this estimated divergence "auto" takes the near preset, from it on the
+// distant one (see estimateDivergence and the man page's DEFAULTS).
+inline constexpr double kDistantFrom = 0.10;
 
 // A stretch of one genome-2 record to map: bases [from, to) of record `record`.
 struct Query {
@@ -43,8 +51,18 @@ public:
     // in the order of the queries.
     std::vector<Alignment> map(const Genome& g2, const std::vector<Query>& queries) const;
 
+    // The divergence of genome 2 from genome 1 (share of bases that differ),
+    // estimated in a fraction of the time an alignment takes: windows spread
+    // over genome 2 are chained against the index without being aligned, and
+    // the share of a chain's seeds that match exactly gives the chance that a
+    // seed-long word survives unchanged. -1 when no window chains at all (the
+    // genomes are too far apart for these seeds, or share nothing).
+    double estimateDivergence(const Genome& g2) const;
+
 private:
     struct State;
+    template <class Each>
+    void forEachHit(const Genome& g2, const std::vector<Query>& queries, bool align, Each each) const;
     std::unique_ptr<State> s_;
     const Genome* g1_ = nullptr;
     int threads_ = 1;

@@ -18,8 +18,9 @@ constexpr OptionSpec kOptions[] = {
 
 // The map, when wanted, is written in full (to its temporary file) before the
 // backbone, and kept only when the backbone reached standard output too.
-int orientAndWrite(const Backbone& bb, std::span<const Record> records, const Options& opt, Output& out,
+int orientAndWrite(Backbone& bb, std::span<const Record> records, const Options& opt, Output& out,
                    Output* map, std::string_view mapName, Output& err) {
+    clipAtRecordEnds(bb, records);
     const Layout lay = planLayout(bb, records, opt);
     if (map) {
         orientmap::writeMap(mapEntries(records, lay), *map);

@@ -49,6 +49,35 @@ std::int64_t Layout::recordNewStart(std::size_t r) const {
     return u.turned ? u.newStart + u.length - (offset + length) : u.newStart + offset;
 }
 
+void clipAtRecordEnds(Backbone& bb, std::span<const Record> records) {
+    if (records.size() < 2) return;
+    std::vector<std::int64_t> start(records.size() + 1);
+    start[0] = 1;
+    for (std::size_t r = 0; r < records.size(); ++r) start[r + 1] = start[r] + records[r].length;
+    auto recordAt = [&](std::int64_t x) {
+        return static_cast<std::size_t>(std::upper_bound(start.begin(), start.end() - 1, x) - start.begin()) - 1;
+    };
+    for (Backbone::Item& it : bb.items) {
+        Row& row = it.row;
+        if (it.header || !hasGenome1(row) || !hasGenome2(row)) continue;
+        const std::int64_t a = static_cast<std::int64_t>(magnitude(row.l2));
+        const std::int64_t b = static_cast<std::int64_t>(magnitude(row.r2));
+        std::int64_t lo = std::min(a, b), hi = std::max(a, b);
+        if (recordAt(lo) == recordAt(hi)) continue;
+        // The part in the record of the left end, then the part in the record
+        // of the right end (both ends lie in records: rows were checked).
+        const std::int64_t first = start[recordAt(lo) + 1] - lo;
+        if (first < kOverhang && first < hi - lo + 1 - first) lo += first;
+        if (recordAt(lo) != recordAt(hi)) {
+            const std::int64_t last = hi - start[recordAt(hi)] + 1;
+            if (last < kOverhang && last < hi - lo + 1 - last) hi -= last;
+        }
+        const std::int64_t sign = row.l2 < 0 ? -1 : 1;
+        row.l2 = sign * (a <= b ? lo : hi);
+        row.r2 = sign * (a <= b ? hi : lo);
+    }
+}
+
 Layout planLayout(const Backbone& bb, std::span<const Record> records, const Options& opt) {
     Layout lay;
     const std::size_t n = records.size();

@@ -8,7 +8,8 @@
 // genome 1.
 //
 // Records are grouped into units: records that one aligned segment spans were
-// found adjacent by the aligner, so they move and turn together. A unit is
+// found adjacent by the aligner, so they move and turn together (a segment
+// that runs only a few bases past a record's end is first clipped there). A unit is
 // turned when more of its aligned bp lie reversed than forward against genome
 // 1, and units are ordered by the genome-1 position at which half of their
 // aligned bp is reached (a weighted median, so a stray repeat hit does not pull
@@ -100,6 +101,20 @@ struct Options {
 // naming the file and line and returns false.
 bool readBackbone(LineReader& in, std::string_view name, std::string_view genomeName,
                   std::span<const Record> records, Backbone& bb, Output& err);
+
+// A row's genome-2 segment that runs fewer than this many bases past a
+// record's end, into a neighbour where the rest of the row does not lie, is
+// clipped at the end (see clipAtRecordEnds).
+inline constexpr std::int64_t kOverhang = 100;
+
+// Aligners that read a draft's records concatenated (progressiveMauve) let
+// rows run a few bases past a record's end, mostly one: the alignment's edge,
+// not evidence that the two records lie side by side. Such a row would join
+// the records into one unit and move the one with the other. Each aligned row
+// whose genome-2 segment crosses a record end loses its first or last part
+// when that part is shorter than kOverhang bp and shorter than the rest of the
+// row; its genome-1 ends stay. A row that still spans records joins them.
+void clipAtRecordEnds(Backbone& bb, std::span<const Record> records);
 
 // Units, turns and order.
 Layout planLayout(const Backbone& bb, std::span<const Record> records, const Options& opt);

@@ -2,7 +2,8 @@
 
 namespace spine::stats {
 
-std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2, const Bits& reverse) {
+std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2, const Bits& reverse,
+                                           std::span<const std::uint32_t> record) {
     const std::size_t n = circ2.size();
     constexpr std::uint32_t kEmpty = 0xffffffffu;
     // at[p]: the row at position p of genome 2 (0-based).
@@ -15,27 +16,18 @@ std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2,
     }
     OrderDistance d;
     if (n == 0) return d;
+    const bool draft = !record.empty();
 
     const auto next = [n](std::size_t p) { return p + 1 == n ? 0 : p + 1; };
     const auto prev = [n](std::size_t p) { return p == 0 ? n - 1 : p - 1; };
 
-    // Breakpoints. Adjacency (+a, +b) of genome 1, b = a + 1 round the circle:
-    // in genome 2 either +a is followed by +b, or -b is followed by -a.
-    if (n > 1) {
-        for (std::size_t a = 0; a < n; ++a) {
-            const std::size_t b = next(a);
-            const std::size_t p = circ2[a] - 1;
-            const bool kept = reverse[a] ? (at[prev(p)] == b && reverse[b]) : (at[next(p)] == b && !reverse[b]);
-            if (!kept) ++d.breakpoints;
-        }
-    }
-
-    // Cycles of the adjacency graph, walked over the block ends: end 2r is the
-    // tail (start) of row r, 2r + 1 its head. Genome 1 joins the head of r to
-    // the tail of r + 1. Genome 2 joins the end of each block that points
-    // along the circle (the head of a forward block, the tail of a reversed
-    // one) to the end of the next block that points back. Every end has one
-    // partner in each genome, so alternating between them runs round cycles.
+    // Block ends: end 2r is the tail (start) of row r, 2r + 1 its head.
+    // Genome 1 joins the head of r to the tail of r + 1. Genome 2 joins the
+    // end of each block that points along the circle (the head of a forward
+    // block, the tail of a reversed one) to the end of the next block that
+    // points back, unless the two blocks lie in different records of a draft:
+    // then both ends are loose (kLoose).
+    constexpr std::size_t kLoose = static_cast<std::size_t>(-1);
     const auto mate1 = [&](std::size_t e) -> std::size_t {
         const std::size_t r = e / 2;
         return (e & 1) ? 2 * next(r) : 2 * prev(r) + 1;
@@ -46,19 +38,45 @@ std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2,
         const std::size_t p = circ2[r] - 1;
         // The end that faces the following block in genome 2.
         const bool facesNext = head != reverse[r];
-        if (facesNext) {
-            const std::size_t s = at[next(p)];
-            return reverse[s] ? 2 * s + 1 : 2 * s;  // the end of s that faces back
-        }
-        const std::size_t s = at[prev(p)];
-        return reverse[s] ? 2 * s : 2 * s + 1;  // the end of s that faces forward
+        const std::size_t s = at[facesNext ? next(p) : prev(p)];
+        if (draft && record[s] != record[r]) return kLoose;
+        if (facesNext) return reverse[s] ? 2 * s + 1 : 2 * s;  // the end of s that faces back
+        return reverse[s] ? 2 * s : 2 * s + 1;                  // the end of s that faces forward
     };
+
+    // Breakpoints: adjacency (+a, +b) of genome 1, b = a + 1 round the circle,
+    // is kept when genome 2 joins the head of a to the tail of b (+a +b, or
+    // -b -a), or leaves both loose.
+    if (n > 1) {
+        for (std::size_t a = 0; a < n; ++a) {
+            const std::size_t m = mate2(2 * a + 1);
+            const bool kept = m == 2 * next(a) || (m == kLoose && mate2(2 * next(a)) == kLoose);
+            if (!kept) ++d.breakpoints;
+        }
+    }
+
+    // Components of the adjacency graph: every end has one partner in genome 1
+    // and at most one in genome 2, so alternating between them runs along
+    // paths (from a loose end to a loose end) and round cycles.
     Bits seen;
     seen.resize(2 * n);
-    std::uint64_t cycles = 0;
+    std::uint64_t components = 0;
+    if (draft) {
+        for (std::size_t e0 = 0; e0 < 2 * n; ++e0) {
+            if (seen[e0] || mate2(e0) != kLoose) continue;
+            ++components;
+            std::size_t e = e0;
+            for (;;) {
+                seen.set(e, true);
+                const std::size_t f = mate1(e);
+                seen.set(f, true);
+                if ((e = mate2(f)) == kLoose) break;
+            }
+        }
+    }
     for (std::size_t e0 = 0; e0 < 2 * n; ++e0) {
         if (seen[e0]) continue;
-        ++cycles;
+        ++components;
         std::size_t e = e0;
         do {
             seen.set(e, true);
@@ -67,11 +85,15 @@ std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2,
             e = mate2(f);
         } while (e != e0);
     }
-    d.dcj = n - cycles;
+    d.dcj = n - components;
+    if (draft) {
+        for (std::size_t p = 0; p < n; ++p) d.joins += record[at[p]] != record[at[next(p)]];
+    }
     return d;
 }
 
-std::optional<OrderDistance> compareOrders(const std::vector<std::int64_t>& circ2, const std::vector<bool>& reverse) {
+std::optional<OrderDistance> compareOrders(const std::vector<std::int64_t>& circ2, const std::vector<bool>& reverse,
+                                           const std::vector<std::uint32_t>& record) {
     std::vector<std::uint32_t> c(circ2.size());
     Bits rev;
     rev.resize(circ2.size());
@@ -79,7 +101,7 @@ std::optional<OrderDistance> compareOrders(const std::vector<std::int64_t>& circ
         c[i] = circ2[i] >= 1 && circ2[i] <= 0xfffffffe ? static_cast<std::uint32_t>(circ2[i]) : 0;
         rev.set(i, reverse[i]);
     }
-    return compareOrders(std::span<const std::uint32_t>(c), rev);
+    return compareOrders(std::span<const std::uint32_t>(c), rev, std::span<const std::uint32_t>(record));
 }
 
 }  // namespace spine::stats

@@ -1,9 +1,13 @@
 #include "stats.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "atomicfile.hpp"
 #include "lines.hpp"
+#include "orientmap.hpp"
 #include "report.hpp"
 
 namespace spine::stats {
@@ -15,7 +19,33 @@ namespace {
 int tally(LineReader& in, std::string_view name, const Options& opt, Output& out, Output& err,
           std::string* inversionsOut) {
     Tally t(opt);
-    if (!readListing(in, kProgram, name, err, [&](const ListingRow& row) { return t.add(row); })) return 1;
+    if (!opt.map.empty()) {
+        // A draft: where each record of genome 2 lies in the listing's numbering.
+        std::vector<orientmap::Entry> entries;
+        orientmap::Problem problem;
+        if (!orientmap::readMapFile(opt.map.c_str(), entries, problem)) {
+            orientmap::reportMapProblem(err, kProgram, opt.map, problem);
+            return 1;
+        }
+        RecordStarts records;
+        for (const orientmap::Entry& e : entries) records.starts.push_back(e.newStart);
+        std::sort(records.starts.begin(), records.starts.end());
+        for (const orientmap::Entry& e : entries) records.end += e.length;
+        t.setRecords(std::move(records));
+    }
+    std::uint64_t outsideLine = 0;
+    if (!readListing(in, kProgram, name, err, [&](const ListingRow& row) {
+            const bool added = t.add(row);
+            if (t.outsideRecords() && outsideLine == 0) outsideLine = in.lineNumber();
+            return added;
+        }))
+        return 1;
+    if (outsideLine != 0) {
+        reportLineProblem(err, kProgram, name, outsideLine,
+                          "genome-2 position " + std::to_string(t.outsidePosition()) + " lies in no record of " +
+                              opt.map);
+        return 1;
+    }
     const Summary& s = t.finish();
 
     AtomicFile file;

@@ -28,11 +28,13 @@ inline constexpr std::string_view kProgram = "spineStats";
 
 inline constexpr std::string_view kUsage =
     "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P] [--inversions FILE]\n"
+    "                  [--map MAP]\n"
     "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
     "each genome, inversions, breakpoints, double-cut-and-join distance) and writes a header line\n"
     "and one tab-separated row. --length1/--length2 give the genome lengths (for the shares of each\n"
     "genome and the inversions' positions), --origin1/--origin2 the origins of replication\n"
-    "(default 1), --inversions a file for one line per inversion.\n";
+    "(default 1), --inversions a file for one line per inversion, --map spineOrient's map of a\n"
+    "draft genome 2 (no adjacency across a join of two contigs; adds the column contig_joins).\n";
 
 struct Options {
     std::string listing;
@@ -40,6 +42,14 @@ struct Options {
     std::int64_t origin[2] = {1, 1};
     bool originGiven[2] = {false, false};
     std::string inversions;  // empty: none
+    std::string map;         // spineOrient's map of genome 2; empty: none
+};
+
+// Genome 2's records as spineOrient's map places them: the new starts, in
+// order, and the position after the last record.
+struct RecordStarts {
+    std::vector<std::int64_t> starts;
+    std::int64_t end = 1;
 };
 
 // Reads the command line into opt. Returns the exit status when the run ends
@@ -72,8 +82,14 @@ public:
 
     explicit Tally(const Options& opt) : opt_(opt) {}
 
+    // Genome 2's records (a draft): from now on every row is placed in one.
+    void setRecords(RecordStarts records) { records_ = std::move(records); }
     // Adds the next row. False when the listing has more than kMaxRows rows.
-    bool add(const ListingRow& row) { return listing_.add(row); }
+    bool add(const ListingRow& row);
+    // Whether a row added lies in no record of the map, and the genome-2
+    // position of the first such row.
+    bool outsideRecords() const noexcept { return outside_; }
+    std::int64_t outsidePosition() const noexcept { return outsidePos_; }
     // Ends the listing: the figures, the inversions' length and the distances
     // between the two orders.
     const Summary& finish();
@@ -86,6 +102,11 @@ private:
     const Options& opt_;
     ListingTally listing_;
     Summary sum_;
+
+    RecordStarts records_;            // empty starts: genome 2 is one circle
+    BigArray<std::uint32_t> record_;  // per row with records: its record
+    bool outside_ = false;
+    std::int64_t outsidePos_ = 0;
 };
 
 // The header line and the row (the listing's name first).

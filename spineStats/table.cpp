@@ -55,6 +55,12 @@ void appendHeader(std::string& s, const std::string_view (&columns)[N]) {
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
     std::string t;
     appendHeader(t, kColumns);
+    if (!opt.map.empty()) {
+        // A draft: the last column says how many joins of contigs were not
+        // counted as adjacencies.
+        t.pop_back();
+        t += "\tcontig_joins\n";
+    }
     appendCell(t, listing);
     const ListingFigures& f = s.figures;
     const std::uint64_t counts[] = {f.rows,          f.collinearBlocks, f.backboneBlocks, f.backboneRows,
@@ -82,6 +88,11 @@ void writeSummary(Output& out, std::string_view listing, const Summary& s, const
         appendUnsigned(t, s.order->dcj);
     } else {
         t += "\tNA\tNA";
+    }
+    if (!opt.map.empty()) {
+        t += '\t';
+        if (s.order) appendUnsigned(t, s.order->joins);
+        else t += "NA";
     }
     t += '\n';
     out.put(t);

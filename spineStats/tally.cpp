@@ -4,9 +4,28 @@
 
 namespace spine::stats {
 
+bool Tally::add(const ListingRow& row) {
+    if (!records_.starts.empty() && !outside_) {
+        // The record that holds the row's lower genome-2 end.
+        const std::uint64_t m = std::min(magnitude(row.start2), magnitude(row.end2));
+        const auto& st = records_.starts;
+        const auto pos = static_cast<std::int64_t>(std::min<std::uint64_t>(m, INT64_MAX));
+        const auto it = std::upper_bound(st.begin(), st.end(), pos);
+        if (m < 1 || m >= static_cast<std::uint64_t>(records_.end) || it == st.begin()) {
+            outside_ = true;
+            outsidePos_ = pos;
+        } else {
+            record_.push_back(static_cast<std::uint32_t>(it - st.begin() - 1));
+        }
+    }
+    return listing_.add(row);
+}
+
 const Summary& Tally::finish() {
     sum_.figures = listing_.finish();
-    if (sum_.figures.permutation) sum_.order = compareOrders(listing_.circ2(), listing_.reverse());
+    if (sum_.figures.permutation)
+        sum_.order = compareOrders(listing_.circ2(), listing_.reverse(),
+                                   std::span<const std::uint32_t>(record_.data(), record_.size()));
     for (const Inversion& inv : inversions()) sum_.inversionBp1 = saturatingAdd(sum_.inversionBp1, describe(inv).length[0]);
     return sum_;
 }

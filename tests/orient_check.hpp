@@ -1,5 +1,6 @@
 // An independent check of an oriented backbone: every output row is taken back
-// through the map to the input row it came from, as a user would do by hand.
+// through the map to the input row it came from, as a user would do by hand
+// (an aligned row may have lost fewer than 100 bases past a record's end).
 // Used by the unit tests and the fuzz target. Returns "" when everything holds,
 // otherwise what failed.
 #pragma once
@@ -148,7 +149,20 @@ inline std::string checkOriented(std::string_view input, std::string_view output
             ++o;
         }
         if (genome1) {
-            if (back.size() != 1 || back[0].first != v[2] || back[0].second != v[3])
+            if (back.size() != 1) return "an aligned row does not map back to its input row";
+            if (back[0].first == v[2] && back[0].second == v[3]) continue;
+            // Or clipped: fewer than 100 bases cut off at an end that is now a
+            // record's end, on the same strand, in the same order.
+            const auto [a, b] = back[0];
+            if ((a < 0) != (v[2] < 0) || ((a < 0 ? -a : a) <= (b < 0 ? -b : b)) != ((v[2] < 0 ? -v[2] : v[2]) <= (v[3] < 0 ? -v[3] : v[3])))
+                return "an aligned row does not map back to its input row";
+            const std::int64_t blo = std::min(a < 0 ? -a : a, b < 0 ? -b : b);
+            const std::int64_t bhi = std::max(a < 0 ? -a : a, b < 0 ? -b : b);
+            auto recordStartsAt = [&](std::int64_t x) {
+                return std::any_of(map.begin(), map.end(), [&](const MapLine& m) { return m.origStart == x; });
+            };
+            if (blo < lo || bhi > hi || (blo > lo && (blo - lo >= 100 || !recordStartsAt(blo))) ||
+                (bhi < hi && (hi - bhi >= 100 || !recordStartsAt(bhi + 1))))
                 return "an aligned row does not map back to its input row";
             continue;
         }

@@ -1,68 +1,62 @@
 #!/usr/bin/env python3
-"""A pair of related bacterial-like genomes with known rearrangements.
+"""A pair of related bacterial-like genomes with exact base-level truth.
 
     simulate_pair.py [options] OUTPREFIX
 
-writes OUTPREFIX.1.fa (genome 1), OUTPREFIX.2.fa (genome 2) and
-OUTPREFIX.truth.tsv (where every piece of genome 2 came from).
+writes OUTPREFIX.1.fa (genome 1), OUTPREFIX.2.fa (genome 2: one record, or a
+draft's contigs), OUTPREFIX.truth (every base's partner: see tests/sim/genomes.py,
+write_truth) and OUTPREFIX.truth.tsv (the pieces of genome 2, for sim_check.py).
 
-Genome 1 is random sequence with families of repeated elements (like the
-insertion sequences and rRNA operons of real chromosomes). Genome 2 is genome 1
-after inversions, transpositions (some turned), deletions, insertions of new
-sequence, point mutations and small indels, and optionally a rotated origin
-(a circular chromosome opened elsewhere) and the other strand (deposited
-reverse-complemented). Events never overlap one another.
+Both genomes descend from one circular ancestor (random sequence with families
+of repeated elements and, unless --gc-skew 0, the G over C skew of the leading
+strand that switches sign at the origin and the terminus). Genome 1 is the
+ancestor after point mutations; genome 2 the ancestor after point mutations,
+rearrangements, optionally opened at another place (--rotate), written on the
+other strand (--flip) and cut into a draft (--draft N50: contigs shuffled and
+turned).
 
-The truth table has one row per piece of genome 2, in genome-2 order, plus one
-row per deletion:
+Two ways to ask for rearrangements:
+  --events N      N events one after the other: an inversion symmetric about the
+                  origin, one across the origin, one symmetric about the
+                  terminus, then inversions, moves, inverted moves, deletions and
+                  insertions (tests/sim/genomes.py, random_events)
+  --inversions SIZES --transpositions N --deletions N --insertions N
+                  events at separate places of the ancestor (the default when
+                  --events is not given: 1, 4, 20 and 100 kb inversions, 3 moves,
+                  3 deletions, 3 insertions)
+Point mutations:
+  --divergence D  pairwise rate D of point mutations between the two genomes,
+                  split over both branches (each at the rate that alone would
+                  make the genomes differ at D), --indel-share of them short
+                  indels; the summary on standard error gives the differences
+                  measured (0.0102 per aligned base at 0.01, 0.288 at 0.30,
+                  where a base hit twice counts once)
+  --snp R --indel R
+                  only genome 2's branch: substitutions and short indels per
+                  base (the default when --divergence is not given)
+  --hypervariable N
+                  N windows of 100-1000 bp mutated at pairwise rate --hv-rate
+
+The truth.tsv table has one row per piece of genome 2 (collinear chains of the
+truth, cut at the ends of both genomes and of genome 2's records), in
+genome-2 order, then one row per stretch of genome 1 of 100 bp or more that
+genome 2 lacks:
 
     kind  g1_start  g1_end  g2_start  g2_end  strand
 
-kind is collinear, inversion, transposition, insertion (g1 0 0) or deletion
-(g2 0 0); positions are 1-based and inclusive along each genome; strand is +
-or - (genome 2 against genome 1). Piece ends are exact; inside a piece small
-indels shift positions by a few bases.
+kind is collinear or inversion (the strand that holds fewer bases), insertion
+(g1 0 0) or deletion (g2 0 0); positions 1-based, inclusive.
 
 Only the standard library is used; the same seed gives the same files.
 """
 import argparse
+import os
 import random
 import sys
 
-COMPLEMENT = str.maketrans("ACGTacgtNn", "TGCAtgcaNn")
-
-
-def revcomp(s):
-    return s.translate(COMPLEMENT)[::-1]
-
-
-def random_seq(rng, n):
-    return "".join(rng.choices("ACGT", k=n))
-
-
-def mutate(rng, seq, snp, indel):
-    """Point mutations at rate snp and indels of 1-10 bp at rate indel."""
-    if snp <= 0 and indel <= 0:
-        return seq
-    out = []
-    i = 0
-    n = len(seq)
-    rate = snp + indel
-    while i < n:
-        # distance to the next event, geometric
-        step = int(rng.expovariate(rate)) if rate > 0 else n
-        out.append(seq[i:i + step])
-        i += step
-        if i >= n:
-            break
-        if rng.random() < snp / rate:
-            out.append(rng.choice([b for b in "ACGT" if b != seq[i]]))
-            i += 1
-        elif rng.random() < 0.5:
-            out.append(random_seq(rng, rng.randint(1, 10)))  # insertion
-        else:
-            i += rng.randint(1, 10)  # deletion
-    return "".join(out)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sim"))
+import genomes as G  # noqa: E402
+import truth as T  # noqa: E402
 
 
 def place(rng, length, sizes, taken, margin):
@@ -81,138 +75,189 @@ def place(rng, length, sizes, taken, margin):
     return starts
 
 
-def main(argv):
-    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("out", help="output prefix")
-    p.add_argument("--length", type=int, default=2_000_000, help="genome 1 length (default 2000000)")
-    p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--snp", type=float, default=0.01, help="point mutations per bp (default 0.01)")
-    p.add_argument("--indel", type=float, default=0.001, help="small indels per bp (default 0.001)")
-    p.add_argument("--inversions", default="1000,4000,20000,100000",
-                   help="comma-separated inversion lengths (default 1000,4000,20000,100000)")
-    p.add_argument("--transpositions", type=int, default=3, help="moved segments of 2-30 kb (default 3)")
-    p.add_argument("--deletions", type=int, default=3, help="segments of 1-20 kb missing from genome 2")
-    p.add_argument("--insertions", type=int, default=3, help="new segments of 1-20 kb in genome 2")
-    p.add_argument("--repeats", type=int, default=4, help="repeat families of 1-3 kb, 2-6 copies each")
-    p.add_argument("--rotate", action="store_true", help="open genome 2 at another place")
-    p.add_argument("--flip", action="store_true", help="write genome 2 reverse-complemented")
-    a = p.parse_args(argv[1:])
-    rng = random.Random(a.seed)
-
-    g1 = list(random_seq(rng, a.length))
-    for _ in range(a.repeats):
-        element = random_seq(rng, rng.randint(1000, 3000))
-        for _ in range(rng.randint(2, 6)):
-            copy = mutate(rng, element, 0.005, 0)[:len(element)]
-            if rng.random() < 0.5:
-                copy = revcomp(copy)
-            at = rng.randrange(0, a.length - len(copy))
-            g1[at:at + len(copy)] = copy
-    g1 = "".join(g1)
-
+def separate_events(rng, g, a):
+    """Rearrangements at separate places of g (coordinates of g), all at once."""
+    L = len(g)
     inv_sizes = sorted((int(x) for x in a.inversions.split(",") if x), reverse=True)
     taken = []
     margin = 3000
-    events = []  # (g1 start, g1 end, kind, extra)
-    for s, size in zip(place(rng, a.length, inv_sizes, taken, margin), inv_sizes):
-        events.append((s, s + size, "inversion", None))
+    events = []  # (start, end, kind)
+    for s, size in zip(place(rng, L, inv_sizes, taken, margin), inv_sizes):
+        events.append((s, s + size, "inversion"))
     tr_sizes = [rng.randint(2000, 30000) for _ in range(a.transpositions)]
-    tr_starts = place(rng, a.length, tr_sizes, taken, margin)
+    tr_starts = place(rng, L, tr_sizes, taken, margin)
     del_sizes = [rng.randint(1000, 20000) for _ in range(a.deletions)]
-    for s, size in zip(place(rng, a.length, del_sizes, taken, margin), del_sizes):
-        events.append((s, s + size, "deletion", None))
-    # Transposed segments go to points outside every event; insertions too.
-    points = place(rng, a.length, [1] * (a.transpositions + a.insertions), taken, margin)
-    moved = {}  # target point -> list of (start, end, strand)
+    for s, size in zip(place(rng, L, del_sizes, taken, margin), del_sizes):
+        events.append((s, s + size, "deletion"))
+    points = place(rng, L, [1] * (a.transpositions + a.insertions), taken, margin)
+    moved = {}
     for (s, size), at in zip(zip(tr_starts, tr_sizes), points[:a.transpositions]):
-        events.append((s, s + size, "cut", None))
-        moved.setdefault(at, []).append((s, s + size, "-" if rng.random() < 0.5 else "+"))
+        events.append((s, s + size, "cut"))
+        moved.setdefault(at, []).append((s, s + size, -1 if rng.random() < 0.5 else 1))
     for at in points[a.transpositions:]:
-        moved.setdefault(at, []).append((0, rng.randint(1000, 20000), "new"))
+        moved.setdefault(at, []).append((0, rng.randint(1000, 20000), 0))
     events.sort()
-
-    # Genome 2 as pieces of genome 1 in their new order.
-    pieces = []  # (kind, g1 start, g1 end, strand)
+    described = [f"{k} {e - s} at {s}" for s, e, k in events] + \
+        [f"{'insertion' if st == 0 else 'move' if st > 0 else 'inverted_move'} {e - s} to {at}"
+         for at, lst in sorted(moved.items()) for s, e, st in lst]
+    by_start = {e[0]: e for e in events}
+    parts = []
     cursor = 0
-    stops = sorted({e[0] for e in events} | set(moved))
-
-    def emit_moved(at):
-        for s, e, strand in moved.get(at, []):
-            if strand == "new":
-                pieces.append(("insertion", 0, e, "+"))
-            else:
-                pieces.append(("transposition", s, e, strand))
-
-    ev_by_start = {e[0]: e for e in events}
-    for stop in stops:
+    for stop in sorted({e[0] for e in events} | set(moved)):
         if stop < cursor:
             continue
-        if stop > cursor:
-            pieces.append(("collinear", cursor, stop, "+"))
-            cursor = stop
-        if stop in moved:
-            emit_moved(stop)
-        if stop in ev_by_start:
-            s, e, kind, _ = ev_by_start[stop]
+        parts.append((g, cursor, stop, 1))
+        cursor = stop
+        for s, e, st in moved.get(stop, []):
+            parts.append("".join(rng.choices(G.BASES, k=e)) if st == 0 else (g, s, e, st))
+        if stop in by_start:
+            s, e, kind = by_start[stop]
             if kind == "inversion":
-                pieces.append(("inversion", s, e, "-"))
+                parts.append((g, s, e, -1))
             cursor = e
-    if cursor < a.length:
-        pieces.append(("collinear", cursor, a.length, "+"))
+    parts.append((g, cursor, L, 1))
+    return G.take(parts, g.anc_len), described
 
-    seqs = []
-    for kind, s, e, strand in pieces:
-        if kind == "insertion":
-            seq = random_seq(rng, e)
-        else:
-            seq = mutate(rng, g1[s:e], a.snp, a.indel)
-            if strand == "-":
-                seq = revcomp(seq)
-        seqs.append(seq)
 
-    # The origin moves to the middle of a collinear piece.
+def old_mutate(rng, g, snp, indel):
+    """Substitutions at rate snp and indels at rate indel on one branch."""
+    rate = snp + indel
+    if rate <= 0:
+        return g
+    return G.diverge(g, rate, rng, indel_share=indel / rate)
+
+
+def pieces_table(t):
+    """The rows of truth.tsv."""
+    rows = T.truth_rows(t)
+    fwd = sum(r[1] - r[0] + 1 for r in rows if r[4] > 0)
+    rev = sum(r[1] - r[0] + 1 for r in rows if r[4] < 0)
+    minority = -1 if fwd >= rev else 1
+    out = []
+    for s1, e1, s2, e2, st in sorted(rows, key=lambda r: r[2]):
+        out.append(("inversion" if st == minority else "collinear", s1, e1, s2, e2, "+" if st > 0 else "-"))
+    # stretches without partner, 100 bp or more
+    for length, ivs, fmt in ((t.len1, [(r[0], r[1]) for r in t.blocks], "deletion"),
+                             (t.len2, [(r[2], r[3]) for r in t.blocks], "insertion")):
+        cur = 1
+        gaps = []
+        for s, e in T.merge(ivs):
+            if s - cur >= 100:
+                gaps.append((cur, s - 1))
+            cur = e + 1
+        if length + 1 - cur >= 100:
+            gaps.append((cur, length))
+        for s, e in gaps:
+            out.append((fmt, s, e, 0, 0, "+") if fmt == "deletion" else (fmt, 0, 0, s, e, "+"))
+    ins = [r for r in out if r[0] == "insertion"]
+    dels = [r for r in out if r[0] == "deletion"]
+    hom = [r for r in out if r[0] not in ("insertion", "deletion")]
+    merged = sorted(hom + ins, key=lambda r: r[3])
+    return merged + dels
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("out", help="output prefix")
+    p.add_argument("--length", type=int, default=2_000_000, help="ancestor length (default 2000000)")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--divergence", type=float, help="pairwise rate of point mutations, both branches")
+    p.add_argument("--indel-share", type=float, default=0.1, help="share of point mutations that are indels (0.1)")
+    p.add_argument("--snp", type=float, default=0.01, help="genome 2's substitutions per bp (default 0.01)")
+    p.add_argument("--indel", type=float, default=0.001, help="genome 2's small indels per bp (default 0.001)")
+    p.add_argument("--events", type=int, help="rearrangements one after the other, every kind")
+    p.add_argument("--max-inversion", type=int, help="largest inversion of --events (default 1/8 of the genome)")
+    p.add_argument("--inversions", help="comma-separated inversion lengths (default 1000,4000,20000,100000)")
+    p.add_argument("--transpositions", type=int, help="moved segments of 2-30 kb (default 3)")
+    p.add_argument("--deletions", type=int, help="segments of 1-20 kb missing from genome 2 (default 3)")
+    p.add_argument("--insertions", type=int, help="new segments of 1-20 kb in genome 2 (default 3)")
+    p.add_argument("--repeats", type=int, default=4, help="repeat families of 1-3 kb, 2-6 copies each")
+    p.add_argument("--hypervariable", type=int, default=0, help="hypervariable windows of 100-1000 bp")
+    p.add_argument("--hv-rate", type=float, default=0.5, help="their pairwise divergence (default 0.5)")
+    p.add_argument("--gc", type=float, default=0.5, help="GC content (default 0.5)")
+    p.add_argument("--gc-skew", type=float, default=0.04,
+                   help="(G-C)/(G+C) of the leading strand (default 0.04; 0 for none)")
+    p.add_argument("--rotate", action="store_true", help="open genome 2 at another place")
+    p.add_argument("--flip", action="store_true", help="write genome 2 reverse-complemented")
+    p.add_argument("--draft", type=int, help="cut genome 2 into contigs of this N50, shuffled and turned")
+    p.add_argument("--quiet", action="store_true", help="no summary on standard error")
+    a = p.parse_args(argv[1:])
+    if a.events is None:
+        a.inversions = "1000,4000,20000,100000" if a.inversions is None else a.inversions
+        a.transpositions = 3 if a.transpositions is None else a.transpositions
+        a.deletions = 3 if a.deletions is None else a.deletions
+        a.insertions = 3 if a.insertions is None else a.insertions
+    rng = random.Random(a.seed)
+
+    anc = G.ancestor(a.length, rng, gc=a.gc, skew=a.gc_skew, repeats=a.repeats)
+    windows = []
+    for _ in range(a.hypervariable):
+        n = rng.randint(100, 1000)
+        s = rng.randrange(0, a.length - n)
+        windows.append((s, s + n, G.branch_rate(a.hv_rate)))
+    info = [("length", a.length), ("seed", a.seed)]
+    # Rearrangements first (the ancestor is still few pieces, so they are
+    # quick), then the point mutations of both branches.
+    events = []
+    g2 = anc
+    if a.events is not None:
+        g2, events = G.random_events(g2, a.events, rng, max_inversion=a.max_inversion)
+        if a.inversions or a.transpositions or a.deletions or a.insertions:
+            g2, more = separate_events(rng, g2, a)
+            events += more
+    else:
+        g2, events = separate_events(rng, g2, a)
+    windows2 = []  # the windows where they went in genome 2
+    for s, e, r in windows:
+        p2 = g2.find(s)
+        if p2:
+            lo = p2[0] if p2[1] > 0 else max(0, p2[0] - (e - s) + 1)
+            windows2.append((lo, min(len(g2), lo + e - s), r))
+    if a.divergence is not None:
+        q = G.branch_rate(a.divergence)
+        g1 = G.diverge(anc, q, rng, a.indel_share, windows)
+        g2 = G.diverge(g2, q, rng, a.indel_share, windows2)
+        info.append(("divergence", a.divergence))
+    else:
+        g1 = G.diverge(anc, 0.0, rng, windows=windows)
+        g2 = old_mutate(rng, g2, a.snp, a.indel)
+        if windows2:
+            g2 = G.diverge(g2, 0.0, rng, windows=windows2)
+        info += [("snp", a.snp), ("indel", a.indel)]
     if a.rotate:
-        cands = [i for i, pc in enumerate(pieces) if pc[0] == "collinear" and pc[2] - pc[1] > 2 * margin]
-        i = rng.choice(cands)
-        kind, s, e, strand = pieces[i]
-        cut = rng.randrange(s + margin, e - margin)
-        head = mutate(rng, g1[s:cut], a.snp, a.indel)
-        tail = mutate(rng, g1[cut:e], a.snp, a.indel)
-        pieces = [("collinear", cut, e, "+")] + pieces[i + 1:] + pieces[:i] + [("collinear", s, cut, "+")]
-        seqs = [tail] + seqs[i + 1:] + seqs[:i] + [head]
-
-    g2 = "".join(seqs)
-    rows = []
-    pos = 0
-    for (kind, s, e, strand), seq in zip(pieces, seqs):
-        l2, r2 = pos + 1, pos + len(seq)
-        pos += len(seq)
-        if a.flip:
-            l2, r2 = len(g2) + 1 - r2, len(g2) + 1 - l2
-            strand = "+" if strand == "-" else "-"
-        if kind == "insertion":
-            rows.append((kind, 0, 0, l2, r2, strand))
-        else:
-            rows.append((kind, s + 1, e, l2, r2, strand))
-    for s, e, kind, _ in events:
-        if kind == "deletion":
-            rows.append(("deletion", s + 1, e, 0, 0, "+"))
+        at = rng.randrange(len(g2) // 10, len(g2) - len(g2) // 10)
+        g2 = G.rotate(g2, at)
+        events.append(f"rotate at {at}")
     if a.flip:
-        g2 = revcomp(g2)
-        rows.sort(key=lambda r: (r[3] == 0, r[3], r[1]))
+        g2 = G.flip(g2)
+        events.append("flip")
+    complete = None
+    records = None
+    if a.draft:
+        complete = g2
+        g2, records = G.draft(g2, a.draft, rng)
+        info.append(("draft_n50", a.draft))
+        info.append(("contigs", len(records)))
+        info.append(("contig_n50", G.n50([r[2] for r in records])))
+    info.append(("windows", " ".join(f"{s}-{e}" for s, e, _ in windows) or "-"))
 
-    def write_fasta(path, name, seq):
-        with open(path, "w") as f:
-            f.write(f">{name}\n")
-            for i in range(0, len(seq), 80):
-                f.write(seq[i:i + 80] + "\n")
-
-    write_fasta(a.out + ".1.fa", "genome1", g1)
-    write_fasta(a.out + ".2.fa", "genome2", g2)
+    G.write_fasta(a.out + ".1.fa", [("genome1", g1.seq)])
+    if records:
+        G.write_fasta(a.out + ".2.fa", [(name, g2.seq[s:s + n]) for name, s, n, _, _ in records])
+    else:
+        G.write_fasta(a.out + ".2.fa", [("genome2", g2.seq)])
+    G.write_truth(a.out + ".truth", g1, g2, records, complete, events, info)
+    t = T.Truth(a.out + ".truth")
     with open(a.out + ".truth.tsv", "w") as f:
         f.write("kind\tg1_start\tg1_end\tg2_start\tg2_end\tstrand\n")
-        for r in rows:
+        for r in pieces_table(t):
             f.write("\t".join(str(x) for x in r) + "\n")
+    if not a.quiet:
+        sub, ind = G.pairwise_divergence(g1, g2)
+        print(f"simulate_pair: genome 1 {len(g1)} bp, genome 2 {len(g2)} bp"
+              + (f" in {len(records)} contigs" if records else "")
+              + f"; {len(events)} events; measured divergence {sub:.4f} substitutions"
+              f" + {ind:.4f} indels per aligned base", file=sys.stderr)
     return 0
 
 

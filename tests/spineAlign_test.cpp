@@ -378,16 +378,18 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         std::string want;  // preset threads gap len paf g1 g2, or the error
     };
     const Case cases[] = {
-        {{"a", "b"}, "asm20 0 15 30 - a b"},
+        {{"a", "b"}, "auto 0 15 30 - a b"},
         {{"--preset", "asm5", "-t", "3", "a", "b"}, "asm5 3 15 30 - a b"},
-        {{"-t4", "--min-gap=7", "a", "--min-len", "9", "b"}, "asm20 4 7 9 - a b"},
-        {{"--paf", "x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
-        {{"--paf=x.paf", "a", "b"}, "asm20 0 15 30 x.paf a b"},
-        {{"--", "-a", "b"}, "asm20 0 15 30 - -a b"},
-        {{"-", "b"}, "asm20 0 15 30 - - b"},
+        {{"--preset=distant", "a", "b"}, "distant 0 15 30 - a b"},
+        {{"a", "--preset", "near", "b"}, "near 0 15 30 - a b"},
+        {{"-t4", "--min-gap=7", "a", "--min-len", "9", "b"}, "auto 4 7 9 - a b"},
+        {{"--paf", "x.paf", "a", "b"}, "auto 0 15 30 x.paf a b"},
+        {{"--paf=x.paf", "a", "b"}, "auto 0 15 30 x.paf a b"},
+        {{"--", "-a", "b"}, "auto 0 15 30 - -a b"},
+        {{"-", "b"}, "auto 0 15 30 - - b"},
         {{"a"}, "ERR missing GENOME2"},
         {{"a", "b", "c"}, "ERR extra operand 'c'"},
-        {{"--preset", "map-ont", "a", "b"}, "ERR --preset must be asm5, asm10 or asm20, not 'map-ont'"},
+        {{"--preset", "map-ont", "a", "b"}, "ERR --preset must be auto, near, distant, asm5, asm10 or asm20, not 'map-ont'"},
         {{"-t", "0", "a", "b"}, "ERR --threads must be a whole number from 1 to 1024, not '0'"},
         {{"--threads", "x", "a", "b"}, "ERR --threads must be a whole number from 1 to 1024, not 'x'"},
         {{"--min-gap", "0", "a", "b"}, "ERR --min-gap must be a positive whole number, not '0'"},
@@ -500,4 +502,142 @@ TEST(SpineAlignRun, FindsAnInversionAMovedPieceAndTheOrigin) {
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(w[i]), 3) << r.out;
     }
     EXPECT_EQ(in.next(line), spine::LineReader::Status::End) << r.out;
+}
+
+namespace {
+
+// Genome 1 mutated at a pairwise rate: substitutions, and one in ten of the
+// changes an indel of 1 to 5 bases, as the genomes of one genus differ.
+std::string diverge(const std::string& g, double rate, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::string out;
+    out.reserve(g.size() + g.size() / 10);
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        if (u(rng) >= rate) {
+            out += g[i];
+            continue;
+        }
+        const double kind = u(rng);
+        if (kind < 0.9) {
+            out += "ACGT"[(std::string_view("ACGT").find(g[i]) + 1 + rng() % 3) % 4];
+        } else if (kind < 0.95) {
+            out += g[i];
+            for (auto n = 1 + rng() % 5; n > 0; --n) out += "ACGT"[rng() & 3];
+        } else {
+            i += rng() % 5;  // this base and up to four more are deleted
+        }
+    }
+    return out;
+}
+
+Genome genomeOf(std::string seq) {
+    Genome g;
+    Record r;
+    r.name = "r";
+    r.length = static_cast<std::int64_t>(seq.size());
+    g.records.push_back(r);
+    g.sequences.push_back(std::move(seq));
+    g.length = g.records[0].length;
+    return g;
+}
+
+}  // namespace
+
+TEST(SpineAlignMapper, EstimatesTheDivergence) {
+    // The estimate decides between the near and the distant preset, so it must
+    // put genomes on the right side of kDistantFrom, and say -1 when nothing
+    // chains.
+    const std::string g = randomDna(200000, 5);
+    const Genome g1 = genomeOf(g);
+    Mapper near;
+    std::string error;
+    ASSERT_TRUE(near.init(g1, MapSettings{"near", 2}, &error)) << error;
+    struct Case {
+        double rate, lo, hi;
+    };
+    for (const Case& c : {Case{0.001, 0, 0.01}, Case{0.03, 0.015, 0.05}, Case{0.06, 0.04, 0.09},
+                          Case{0.15, kDistantFrom, 0.3}}) {
+        const double e = near.estimateDivergence(genomeOf(diverge(g, c.rate, 9)));
+        EXPECT_GE(e, c.lo) << c.rate;
+        EXPECT_LE(e, c.hi) << c.rate;
+    }
+    EXPECT_EQ(near.estimateDivergence(genomeOf(randomDna(200000, 6))), -1);
+}
+
+TEST(SpineAlignRun, AlignsGenomesAQuarterApart) {
+    // 25% divergence: the asm presets align none of it; the default finds the
+    // genome, the 3 kb inversion and the moved piece.
+    const std::string g = randomDna(60000, 21);
+    const std::string a = g.substr(0, 10000), inv = g.substr(10000, 3000), b = g.substr(13000, 17000),
+                      moved = g.substr(30000, 8000), c = g.substr(38000);
+    const std::string g2 = diverge(c + moved + a + revcomp(inv) + b, 0.25, 22);
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::string f2 = dir.write("g2.fa", fasta({{"two", g2}}));
+    const auto r = runAlign({"-t", "2", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Genome-1 bases in rows of the right strand over their true place (within
+    // 500 bp: indels shift genome 2 as it goes).
+    std::int64_t forward = 0, reverse = 0;
+    spine::LineReader in(r.out);
+    std::string_view line;
+    ASSERT_EQ(in.next(line), spine::LineReader::Status::Line);
+    while (in.next(line) == spine::LineReader::Status::Line) {
+        std::int64_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
+        std::istringstream(std::string(line)) >> l1 >> r1 >> l2 >> r2;
+        if (l1 < 0 && -l1 > 10000 - 500 && -r1 <= 13000 + 500) reverse += -r1 + l1 + 1;
+        if (l1 > 0) forward += r1 - l1 + 1;
+    }
+    EXPECT_GE(reverse, 2700) << r.out;
+    EXPECT_GE(forward, 50000) << r.out;
+}
+
+TEST(SpineAlignRun, SaysWhenLittleIsAligned) {
+    // Unrelated genomes: a header alone, exit status 0, and a warning that
+    // says how much and what to try.
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", randomDna(30000, 31)}}));
+    const std::string f2 = dir.write("g2.fa", fasta({{"two", randomDna(20000, 32)}}));
+    const auto r = runAlign({"-t", "1", f1.c_str(), f2.c_str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n");
+    EXPECT_EQ(r.err,
+              "spineAlign: warning: only 0.0% of genome 2 (0 of 20000 bp) is aligned to genome 1: the genomes share "
+              "little, or lie further apart than minimap2 aligns (about 30% of the bases differing); progressiveMauve "
+              "aligns more distant genomes, and spineOrient and spineClean read its backbone file\n");
+    const auto p = runAlign({"-t", "1", "--preset", "asm20", f1.c_str(), f2.c_str()});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, "spineAlign: warning: only 0.0% of genome 2 (0 of 20000 bp) is aligned to genome 1; try --preset "
+                     "distant\n");
+}
+
+TEST(SpineAlignMapper, LeftoversKeepTheirPlace) {
+    // Two records of 300 and 200 bases, taken: 0-100 and 250-350 (across the
+    // records): left are 100-250 of the first record and 350-500 (50-200 of the
+    // second), each a record at its own offset, under a name of its own.
+    Genome g;
+    for (auto [name, seq] : {std::pair{"a", randomDna(300, 1)}, std::pair{"b", randomDna(200, 2)}}) {
+        Record r;
+        r.name = name;
+        r.length = static_cast<std::int64_t>(seq.size());
+        r.offset = g.length;
+        g.length += r.length;
+        g.records.push_back(r);
+        g.sequences.push_back(seq);
+    }
+    IntervalSet taken;
+    taken.add(0, 100);
+    taken.add(250, 350);
+    const Genome rest = untakenGenome(g, taken, 100);
+    ASSERT_EQ(rest.records.size(), 2u);
+    EXPECT_EQ(rest.records[0].name, "a:101");
+    EXPECT_EQ(rest.records[0].offset, 100);
+    EXPECT_EQ(rest.sequences[0], g.sequences[0].substr(100, 150));
+    EXPECT_EQ(rest.records[1].name, "b:51");
+    EXPECT_EQ(rest.records[1].offset, 350);
+    EXPECT_EQ(rest.sequences[1], g.sequences[1].substr(50, 150));
+    EXPECT_EQ(rest.length, 300);
+    EXPECT_TRUE(untakenGenome(g, taken, 151).records.empty());
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -131,6 +132,153 @@ TEST(SpineStatsOrders, AgreeWithSearchOnRandomCircularOrders) {
         for (int x : order) shown += std::to_string(x) + " ";
         EXPECT_EQ(d->breakpoints, model::setBreakpoints(order)) << shown;
         EXPECT_EQ(d->dcj, model::bfsDcj(order, identity)) << shown;
+    }
+}
+
+// A draft genome 2: its order cut into contigs (runs of positions) whose
+// joins the draft does not know. The distance must be the best over every way
+// of joining the loose ends (several circles allowed): n minus the cycles of
+// genome 1's circle against genome 2 so joined.
+std::uint64_t bestJoinedDcj(const std::vector<int>& order2, const std::vector<std::uint32_t>& recordAt) {
+    const std::size_t n = order2.size();
+    const auto endOf = [](int x, bool right) {  // the end of signed block x facing right (or left)
+        const std::size_t b = static_cast<std::size_t>(std::abs(x)) - 1;
+        return (x > 0) == right ? 2 * b + 1 : 2 * b;
+    };
+    std::vector<int> mate2(2 * n, -1);
+    std::vector<std::size_t> loose;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t next = (k + 1) % n;
+        const std::size_t a = endOf(order2[k], true), b = endOf(order2[next], false);
+        if (recordAt[k] == recordAt[next]) {
+            mate2[a] = static_cast<int>(b);
+            mate2[b] = static_cast<int>(a);
+        } else {
+            loose.push_back(a);
+            loose.push_back(b);
+        }
+    }
+    const auto cycles = [&](const std::vector<int>& m2) {
+        std::vector<bool> seen(2 * n, false);
+        std::uint64_t c = 0;
+        for (std::size_t e0 = 0; e0 < 2 * n; ++e0) {
+            if (seen[e0]) continue;
+            ++c;
+            std::size_t e = e0;
+            do {
+                seen[e] = true;
+                const std::size_t r = e / 2;
+                const std::size_t f = (e & 1) ? 2 * ((r + 1) % n) : 2 * ((r + n - 1) % n) + 1;  // genome 1
+                seen[f] = true;
+                e = static_cast<std::size_t>(m2[f]);
+            } while (e != e0);
+        }
+        return c;
+    };
+    std::uint64_t best = ~std::uint64_t{0};
+    // Every perfect matching of the loose ends.
+    std::vector<int> m2 = mate2;
+    std::function<void()> match = [&] {
+        std::size_t i = 0;
+        while (i < loose.size() && m2[loose[i]] >= 0) ++i;
+        if (i == loose.size()) {
+            best = std::min<std::uint64_t>(best, n - cycles(m2));
+            return;
+        }
+        for (std::size_t j = i + 1; j < loose.size(); ++j) {
+            if (m2[loose[j]] >= 0) continue;
+            m2[loose[i]] = static_cast<int>(loose[j]);
+            m2[loose[j]] = static_cast<int>(loose[i]);
+            match();
+            m2[loose[i]] = m2[loose[j]] = -1;
+        }
+    };
+    match();
+    return best;
+}
+
+TEST(SpineStatsOrders, DraftDistanceIsTheBestJoiningOfItsContigs) {
+    std::mt19937 rng(20);
+    for (int trial = 0; trial < 600; ++trial) {
+        const int n = 1 + trial % 7;
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) order[i] = i + 1;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int& x : order)
+            if (rng() & 1) x = -x;
+        // Contigs: runs of genome-2 positions; the first starts at a random
+        // position, so the last run may go on over the end of the numbering.
+        std::vector<std::uint32_t> recordAt(n);
+        const int shift = static_cast<int>(rng() % static_cast<unsigned>(n));
+        std::uint32_t rec = 0;
+        for (int k = 0; k < n; ++k) {
+            const int p = (k + shift) % n;
+            if (k > 0 && rng() % 3 == 0) ++rec;
+            recordAt[static_cast<std::size_t>(p)] = rec;
+        }
+        std::vector<std::int64_t> circ2(n);
+        std::vector<bool> rev(n);
+        std::vector<std::uint32_t> record(n);
+        std::uint64_t joins = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t row = static_cast<std::size_t>(std::abs(order[k])) - 1;
+            circ2[row] = k + 1;
+            rev[row] = order[k] < 0;
+            record[row] = recordAt[static_cast<std::size_t>(k)];
+            joins += recordAt[static_cast<std::size_t>(k)] != recordAt[static_cast<std::size_t>((k + 1) % n)];
+        }
+        std::string shown;
+        for (int k = 0; k < n; ++k) shown += std::to_string(order[k]) + "/c" + std::to_string(recordAt[k]) + " ";
+        const auto d = compareOrders(circ2, rev, record);
+        ASSERT_TRUE(d) << shown;
+        EXPECT_EQ(d->dcj, bestJoinedDcj(order, recordAt)) << shown;
+        EXPECT_EQ(d->joins, joins) << shown;
+        // One record is the complete circle: the figures without records.
+        if (joins == 0) {
+            const auto plain = compareOrders(circ2, rev);
+            EXPECT_EQ(d->dcj, plain->dcj) << shown;
+            EXPECT_EQ(d->breakpoints, plain->breakpoints) << shown;
+        }
+        // Loose ends never make a distance larger.
+        EXPECT_LE(d->dcj, compareOrders(circ2, rev)->dcj) << shown;
+        EXPECT_LE(d->breakpoints, compareOrders(circ2, rev)->breakpoints) << shown;
+    }
+}
+
+TEST(SpineStatsOrders, DraftBreakpointsOnTextbookCases) {
+    // Genome 2 as signed rows with their contig; the breakpoints of genome 1's
+    // adjacencies that genome 2 contradicts (both ends loose is no contradiction).
+    struct Case {
+        std::vector<int> order;
+        std::vector<std::uint32_t> recordAt;
+        std::uint64_t breakpoints, dcj, joins;
+    };
+    const std::vector<Case> cases = {
+        // contigs 1 2 | 3 4 laid in the wrong order: no breakpoint, nothing to do
+        {{3, 4, 1, 2}, {0, 0, 1, 1}, 0, 0, 2},
+        // the same turned round: one contig turned by the orientation
+        {{1, 2, -4, -3}, {0, 0, 1, 1}, 0, 0, 2},
+        // an inversion inside a contig stays an inversion
+        {{1, -2, 3, 4}, {0, 0, 0, 1}, 2, 1, 2},
+        // a complete genome: the plain figures
+        {{1, -2, 3, 4}, {0, 0, 0, 0}, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const std::size_t n = c.order.size();
+        std::vector<std::int64_t> circ2(n);
+        std::vector<bool> rev(n);
+        std::vector<std::uint32_t> record(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t row = static_cast<std::size_t>(std::abs(c.order[k])) - 1;
+            circ2[row] = static_cast<std::int64_t>(k + 1);
+            rev[row] = c.order[k] < 0;
+            record[row] = c.recordAt[k];
+        }
+        const auto d = compareOrders(circ2, rev, record);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->breakpoints, c.breakpoints);
+        EXPECT_EQ(d->dcj, c.dcj);
+        EXPECT_EQ(d->joins, c.joins);
     }
 }
 

@@ -18,7 +18,7 @@
 #             (the page is built on it) and Chromium (the test opens the page)
 #   cluster   make cluster-test: Snakemake, progressiveMauve and a one-node
 #             SLURM cluster (slurmctld, slurmd, munge, the SLURM client)
-#   mauve     progressiveMauve alone: make agree, examples/real/make_real.sh
+#   mauve     progressiveMauve alone: make agree, make truth, examples/real/make_real.sh
 #   bench     make bench: GNU time, for the peak memory of every run
 #   fuzz      make fuzz: clang with its libFuzzer runtime
 #

@@ -42,7 +42,7 @@ rows=$(awk -F '\t' 'NR == 2 { print $2 }' "$tmp/stats.tsv")
 grep -q ">$rows rows · " "$out/a_vs_b.svg" || bad "the plot's title does not count $rows rows"
 grep -q '<title>a_vs_b: ' "$out/a_vs_b.svg" || bad "the plot's title does not name the pair"
 # Step by step, the same listing.
-"$bin/spineAlign" -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
+"$bin/spineAlign" --preset asm20 -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
     "$bin/spineClean" "$tmp/o" > "$tmp/m" && "$bin/pairCoords" "$tmp/m" > "$tmp/h" && "$bin/spineTrace" "$tmp/h" > "$tmp/l" ||
     bad "the programs step by step"
 cmp -s "$tmp/l" "$out/a_vs_b.listing" || bad "spinePair's listing differs from the programs' step by step"

@@ -1,0 +1,647 @@
+"""Simulated bacterial genomes with exact base-level truth.
+
+Every simulated genome is a list of pieces of one ancestor, so the partner of
+every base in any other genome of the same ancestor is known exactly, small
+indels included. Only the standard library is used; a 5 Mb genome is made,
+rearranged and diverged in a few seconds.
+
+The API (import it with sys.path pointing at this folder):
+
+    Genome                 a sequence and its pieces of the ancestor
+      .seq                 the bases (str, upper case ACGT)
+      .segs                pieces along the genome, in order: (anc, n, strand)
+                           anc   first ancestral position of the piece (0-based),
+                                 -1 for new sequence that has no ancestor
+                           n     length
+                           strand +1: base k of the piece is ancestral base anc+k;
+                                 -1: it is ancestral base anc+n-1-k, complemented
+      .anc_len             length of the ancestor
+      len(g)               number of bases
+      g.ancestral(pos)     (ancestral position, strand) of base pos, or None
+      g.find(anc)          genome position of ancestral base anc (or of the next
+                           ancestral base that survives, going round), and strand
+      g.origin(), g.terminus()
+                           where the ancestral origin (ancestral base 0) and the
+                           terminus (ancestral base anc_len // 2) lie: (pos, strand)
+
+    ancestor(length, rng, gc=0.5, skew=0.04, repeats=4)
+                           a circular ancestor: random sequence whose leading
+                           strand carries G over C (GC skew +skew from the origin
+                           at 0 to the terminus at length//2, -skew on the other
+                           replichore, as in real chromosomes; skew=0 removes
+                           it), with families of repeated elements (insertion
+                           sequences, rRNA operons)
+
+    Events: functions genome -> new genome (the input is not changed).
+    Positions are 0-based; an interval [s, e) may wrap round the end of the
+    circle (s > e), which is how an inversion across the origin is made.
+      invert(g, s, e)                   reverse-complement [s, e)
+      move(g, s, e, to, inverted=False) cut [s, e) out, put it back before
+                                        position `to` of the genome (to outside
+                                        [s, e)), turned when inverted
+      delete(g, s, e)                   drop [s, e)
+      insert(g, at, seq)                put new sequence (no ancestor) before `at`
+      rotate(g, at)                     open the circle at `at` (another origin)
+      flip(g)                           the other strand (reverse complement)
+      diverge(g, rate, rng, indel_share=0.1, windows=())
+                                        point mutations at `rate` per base, of
+                                        which indel_share are short indels (1-20
+                                        bp, mostly 1-3); windows: (s, e, rate)
+                                        stretches mutated at their own rate
+                                        (hypervariable regions)
+      branch_rate(d)                    the per-branch rate that makes two sister
+                                        genomes differ at pairwise rate d
+      random_events(g, count, rng, ...) count events of every kind: inversions
+                                        (across the origin, symmetric about it
+                                        or not, symmetric about the terminus,
+                                        anywhere), moves, inverted moves,
+                                        deletions, insertions, kept apart from
+                                        earlier breakpoints (disjoint=True);
+                                        returns (genome, descriptions)
+      breakpoints(g)                    positions where g's ancestral pieces do
+                                        not continue one another
+      take(parts)                       the general form: a genome made of
+                                        (genome, s, e, strand) parts and new
+                                        sequences (str)
+
+    Drafts:
+      draft(g, n50, rng, turn=True, shuffle=True, min_len=500)
+                           cut g into contigs whose N50 is about n50, turned and
+                           shuffled: returns (concatenation as a Genome, records)
+                           with records [(name, start in the concatenation,
+                           length, start in g, strand)]
+
+    Truth:
+      blocks(g1, g2)       the gapless partner blocks of two genomes:
+                           (start1, start2, n, strand), 0-based; strand +1: base
+                           start1+k pairs with start2+k; -1: with start2+n-1-k
+      write_truth(path, g1, g2, records2=None, complete2=None, events=(), info=())
+                           the truth file (see the format in its header)
+      write_fasta(path, records)   records [(name, seq)]
+
+A genome's bases are ancestral bases or new ones; no event duplicates
+ancestral sequence, so an ancestral base lies at most once in a genome.
+"""
+import bisect
+import itertools
+import math
+import operator
+import random
+
+COMPLEMENT = str.maketrans("ACGTacgtNn", "TGCAtgcaNn")
+BASES = "ACGT"
+
+
+def revcomp(s):
+    return s.translate(COMPLEMENT)[::-1]
+
+
+class Genome:
+    __slots__ = ("seq", "segs", "anc_len", "_starts")
+
+    def __init__(self, seq, segs, anc_len):
+        self.seq = seq
+        self.segs = segs
+        self.anc_len = anc_len
+        self._starts = None
+
+    def __len__(self):
+        return len(self.seq)
+
+    def starts(self):
+        """Genome position of the first base of every piece."""
+        if self._starts is None:
+            self._starts = [0] + list(itertools.accumulate(map(operator.itemgetter(1), self.segs)))[:-1]
+        return self._starts
+
+    def ancestral(self, pos):
+        starts = self.starts()
+        i = bisect.bisect_right(starts, pos) - 1
+        anc, n, strand = self.segs[i]
+        if anc < 0:
+            return None
+        k = pos - starts[i]
+        return (anc + k, 1) if strand > 0 else (anc + n - 1 - k, -1)
+
+    def find(self, anc):
+        """Genome position of ancestral base anc, or of the first ancestral base
+        after it (round the ancestor) that this genome kept; with its strand."""
+        best = None
+        starts = self.starts()
+        for (a, n, strand), s in zip(self.segs, starts):
+            if a < 0:
+                continue
+            d = (a - anc) % self.anc_len if not (a <= anc < a + n) else 0
+            if best is None or d < best[0]:
+                t = max(anc, a) if d == 0 else a
+                pos = s + (t - a) if strand > 0 else s + (a + n - 1 - t)
+                best = (d, pos, strand)
+                if d == 0:
+                    break
+        return (best[1], best[2]) if best else None
+
+    def origin(self):
+        return self.find(0)
+
+    def terminus(self):
+        return self.find(self.anc_len // 2)
+
+
+def _append(segs, seg):
+    """Adds a piece, joining it to the last one when they continue each other."""
+    if segs:
+        a, n, st = segs[-1]
+        b, m, su = seg
+        if st == su:
+            if a < 0 and b < 0:
+                segs[-1] = (-1, n + m, 1)
+                return
+            if a >= 0 and b >= 0 and ((st > 0 and a + n == b) or (st < 0 and b + m == a)):
+                segs[-1] = (min(a, b), n + m, st)
+                return
+    segs.append(seg)
+
+
+def _trim(seg, lo, hi):
+    """Bases [lo, hi) of a piece."""
+    a, n, st = seg
+    if a < 0:
+        return (-1, hi - lo, 1)
+    if st > 0:
+        return (a + lo, hi - lo, 1)
+    return (a + n - hi, hi - lo, -1)
+
+
+def _pieces(g, s, e):
+    """The pieces of g[s:e], forward."""
+    if s >= e:
+        return []
+    starts = g.starts()
+    i = bisect.bisect_right(starts, s) - 1
+    j = bisect.bisect_right(starts, e - 1) - 1
+    segs = g.segs
+    if i == j:
+        return [_trim(segs[i], s - starts[i], e - starts[i])]
+    out = [_trim(segs[i], s - starts[i], segs[i][1])]
+    out.extend(segs[i + 1:j])
+    out.append(_trim(segs[j], 0, e - starts[j]))
+    return out
+
+
+def _extend(segs, pcs):
+    """Adds pieces that already follow one another properly."""
+    if not pcs:
+        return
+    _append(segs, pcs[0])
+    segs.extend(pcs[1:])
+
+
+def take(parts, anc_len=None):
+    """A genome made of parts in order: (genome, s, e, strand) for g[s:e]
+    (reverse-complemented when strand is -1) or a str of new sequence."""
+    seqs = []
+    segs = []
+    for p in parts:
+        if isinstance(p, str):
+            if p:
+                seqs.append(p)
+                _append(segs, (-1, len(p), 1))
+            continue
+        g, s, e, strand = p
+        if s >= e:
+            continue
+        anc_len = g.anc_len
+        pcs = _pieces(g, s, e)
+        if strand > 0:
+            seqs.append(g.seq[s:e])
+            _extend(segs, pcs)
+        else:
+            seqs.append(revcomp(g.seq[s:e]))
+            pcs.reverse()
+            _extend(segs, [(a, n, -st) if a >= 0 else (a, n, 1) for a, n, st in pcs])
+    return Genome("".join(seqs), segs, anc_len)
+
+
+def _arc(g, s, e):
+    """The parts of the circular interval [s, e) (s > e wraps round the end)."""
+    return [(g, s, e, 1)] if s <= e else [(g, s, len(g), 1), (g, 0, e, 1)]
+
+
+def invert(g, s, e):
+    L = len(g)
+    if s <= e:
+        return take([(g, 0, s, 1), (g, s, e, -1), (g, e, L, 1)])
+    arc = take(_arc(g, s, e))
+    r = take([(arc, 0, len(arc), -1)])
+    head = L - s  # the first L - s bases of the turned arc go back to [s, L)
+    return take([(r, head, len(r), 1), (g, e, s, 1), (r, 0, head, 1)])
+
+
+def delete(g, s, e):
+    if s <= e:
+        return take([(g, 0, s, 1), (g, e, len(g), 1)])
+    return take([(g, e, s, 1)])
+
+
+def insert(g, at, seq):
+    return take([(g, 0, at, 1), seq, (g, at, len(g), 1)])
+
+
+def rotate(g, at):
+    return take([(g, at, len(g), 1), (g, 0, at, 1)])
+
+
+def flip(g):
+    return take([(g, 0, len(g), -1)])
+
+
+def move(g, s, e, to, inverted=False):
+    """Cuts [s, e) out and puts it back before position `to` (a position of g
+    outside [s, e)), turned when inverted."""
+    L = len(g)
+    piece = take(_arc(g, s, e))
+    strand = -1 if inverted else 1
+    if s <= e:
+        if to <= s:
+            return take([(g, 0, to, 1), (piece, 0, len(piece), strand), (g, to, s, 1), (g, e, L, 1)])
+        return take([(g, 0, s, 1), (g, e, to, 1), (piece, 0, len(piece), strand), (g, to, L, 1)])
+    # [s, L) + [0, e) leaves [e, s); the rest is read from e.
+    return take([(g, e, to, 1), (piece, 0, len(piece), strand), (g, to, s, 1)])
+
+
+def branch_rate(d):
+    """Per-branch point-mutation rate q that makes two sister genomes differ at
+    pairwise rate d: a base differs when one branch changed it, or both did to
+    different bases: 2q(1-q) + q^2 * 2/3 = d."""
+    if d <= 0:
+        return 0.0
+    if d >= 0.75:
+        raise ValueError("pairwise divergence must be below 0.75")
+    return 0.75 * (1.0 - math.sqrt(1.0 - 4.0 * d / 3.0))
+
+
+def _indel_length(rng):
+    # Mostly 1-3 bp, as in bacterial genomes; at most 20.
+    return min(20, 1 + int(rng.expovariate(0.6)))
+
+
+def diverge(g, rate, rng, indel_share=0.1, windows=()):
+    """Point mutations at `rate` per base (a share indel_share of them short
+    insertions and deletions, half each), and at its own rate in every window
+    (s, e, rate) of genome positions. Returns a new genome."""
+    L = len(g)
+    zones = []  # (start, end, rate), covering [0, L)
+    cur = 0
+    for s, e, r in sorted(windows):
+        s, e = max(s, cur), min(e, L)
+        if s >= e:
+            continue
+        zones.append((cur, s, rate))
+        zones.append((s, e, r))
+        cur = e
+    zones.append((cur, L, rate))
+    seq = bytearray(g.seq, "ascii")
+    others = {ord(b): [ord(c) for c in BASES if c != b] for b in BASES}
+    parts = []
+    copied = 0  # g[:copied] is in parts
+    rnd = rng.random
+    expo = rng.expovariate
+    for zs, ze, r in zones:
+        if r <= 0 or zs >= ze:
+            continue
+        pos = zs + int(expo(r))
+        while pos < ze:
+            if rnd() >= indel_share:
+                c = seq[pos]
+                seq[pos] = others[c][int(rnd() * 3)]
+                pos += 1 + int(expo(r))
+                continue
+            n = _indel_length(rng)
+            if rnd() < 0.5:  # insertion before pos
+                parts.append((copied, pos))
+                parts.append(_skewed(rng, n, 0.5, 0.0))
+                copied = pos
+                pos += 1 + int(expo(r))
+            else:  # deletion of [pos, pos + n)
+                end = min(pos + n, ze)
+                parts.append((copied, pos))
+                copied = end
+                pos = end + int(expo(r))
+    parts.append((copied, L))
+    mutated = Genome(seq.decode("ascii"), g.segs, g.anc_len)
+    mutated._starts = g._starts
+    return take([p if isinstance(p, str) else (mutated, p[0], p[1], 1) for p in parts], g.anc_len)
+
+
+def _skewed(rng, n, gc, skew):
+    """n random bases with GC content gc and GC skew (G - C) / (G + C). Fast:
+    one random byte a base, read through a table of 256 entries; the share of
+    each base that the table cannot hold exactly (under 1/256) is drawn again
+    for the few bytes that fall on the table's spare entries."""
+    want = {"A": (1 - gc) / 2, "C": gc / 2 * (1 - skew), "G": gc / 2 * (1 + skew), "T": (1 - gc) / 2}
+    counts = {b: int(want[b] * 256) for b in BASES}
+    table = "".join(b * counts[b] for b in BASES)
+    spare = 256 - len(table)
+    text = rng.randbytes(n).translate(bytes.maketrans(bytes(range(256)), (table + "N" * spare).encode())).decode()
+    if not spare:
+        return text
+    parts = text.split("N")
+    rest = rng.choices(BASES, weights=[want[b] * 256 - counts[b] for b in BASES], k=len(parts) - 1)
+    out = [parts[0]]
+    for b, p in zip(rest, parts[1:]):
+        out.append(b)
+        out.append(p)
+    return "".join(out)
+
+
+def ancestor(length, rng, gc=0.5, skew=0.04, repeats=4):
+    """A circular ancestor with its origin at 0 and terminus at length // 2: the
+    first replichore reads G over C on the forward strand (its leading strand),
+    the second C over G (its leading strand is the other one)."""
+    half = length // 2
+    seq = list(_skewed(rng, half, gc, skew) + _skewed(rng, length - half, gc, -skew))
+    for _ in range(repeats):
+        element = _skewed(rng, rng.randint(1000, 3000), gc, 0.0)
+        for _ in range(rng.randint(2, 6)):
+            copy = list(element)
+            for i in range(len(copy)):
+                if rng.random() < 0.005:
+                    copy[i] = rng.choice(BASES)
+            copy = "".join(copy)
+            if rng.random() < 0.5:
+                copy = revcomp(copy)
+            at = rng.randrange(0, length - len(copy))
+            seq[at:at + len(copy)] = copy
+    return Genome("".join(seq), [(0, length, 1)], length)
+
+
+def _log_uniform(rng, lo, hi):
+    return int(math.exp(rng.uniform(math.log(lo), math.log(hi))))
+
+
+def breakpoints(g, indel=50):
+    """Genome positions where g's ancestral pieces do not continue one another
+    (small indels, up to `indel` bp, bridged); 0 only when the two ends of the
+    genome do not continue each other round the circle."""
+    out = []
+    prev = None  # (end-facing ancestral position, strand) of the last ancestral piece
+    first = None
+    for (a, n, st), s in zip(g.segs, g.starts()):
+        if a < 0:
+            if n > indel:
+                if prev is not None:
+                    out.append(s)
+                prev = None
+            continue
+        head = a if st > 0 else a + n - 1  # ancestral base at the piece's genome start
+        if first is None:
+            first = (head, st, s)
+        if prev is not None:
+            pa, pst = prev
+            if pst != st or not (0 <= (head - pa) * st <= indel + 1):
+                out.append(s)
+        elif out or s > 0:
+            out.append(s)
+        prev = (a + n - 1 if st > 0 else a, st)
+    if prev is not None and first is not None:
+        head, st, s0 = first
+        pa, pst = prev
+        cont = pst == st and 0 <= ((head - pa) * st) % g.anc_len <= indel + 1
+        if not cont and 0 not in out:
+            out.insert(0, 0)
+    return out
+
+
+def _clear(bps, L, s, e, margin):
+    """No breakpoint in the circular interval [s - margin, e + margin] (s == e:
+    a point)."""
+    lo = (s - margin) % L
+    span = (e - s) % L + 2 * margin
+    return all((b - lo) % L > span for b in bps)
+
+
+def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=50000, max_indel=20000,
+                  special=True, disjoint=True, margin=1000):
+    """count rearrangements of g, one after the other. With special, the first
+    is an inversion across the origin (symmetric about it or, with chance 1/2,
+    off its centre) and the second one symmetric about the terminus; the rest
+    are inversions (40%), moves (20%), inverted moves (15%), deletions and
+    insertions (12.5% each). Sizes: inversions log-uniform from min_len to
+    max_inversion (default 1/8 of the genome), moves to max_move, deletions and
+    insertions to max_indel. With disjoint, an event keeps `margin` bp away
+    from the breakpoints of the earlier ones (and of g), so every event stays
+    whole in the result; an event that finds no room in 200 tries is halved
+    in size. Returns (genome, [description])."""
+    done = []
+    max_inversion = max_inversion or max(min_len + 1, len(g) // 8)
+    i = 0
+    while i < count:
+        L = len(g)
+        bps = breakpoints(g) if disjoint else []
+        if special and i < 2:
+            kind = ("inv_origin", "inv_terminus")[i]
+        else:
+            x = rng.random()
+            kind = ("inversion" if x < 0.4 else "move" if x < 0.6 else "inverted_move" if x < 0.75
+                    else "deletion" if x < 0.875 else "insertion")
+        hi = {"inv_origin": max_inversion, "inv_terminus": max_inversion, "inversion": max_inversion,
+              "move": max_move, "inverted_move": max_move}.get(kind, max_indel)
+        size = _log_uniform(rng, min_len, hi) if kind not in ("deletion", "insertion") \
+            else rng.randint(min_len, max_indel)
+        placed = None
+        for attempt in range(2000):
+            if attempt and attempt % 200 == 0:
+                size = max(min_len, size // 2)
+            if kind in ("inv_origin", "inv_terminus"):
+                centre, _ = g.origin() if kind == "inv_origin" else g.terminus()
+                if kind == "inv_origin" and rng.random() < 0.5:
+                    centre = (centre + rng.randint(-size // 2 + 1, size // 2 - 1)) % L
+                s = (centre - size // 2) % L
+                e = (s + size) % L
+                if _clear(bps, L, s, e, margin):
+                    placed = (s, e, None)
+            elif kind == "insertion":
+                s = rng.randrange(L)
+                if _clear(bps, L, s, s, margin):
+                    placed = (s, s, None)
+            else:
+                s = rng.randrange(L - size)
+                e = s + size
+                if not _clear(bps, L, s, e, margin):
+                    continue
+                if kind in ("move", "inverted_move"):
+                    to = rng.randrange(L)
+                    if (to - s) % L <= size + margin or (s - to) % L <= margin or not _clear(bps, L, to, to, margin):
+                        continue
+                    placed = (s, e, to)
+                else:
+                    placed = (s, e, None)
+            if placed:
+                break
+        if placed is None:
+            raise ValueError(f"no room for a {kind} of {size} bp; make the genome longer or ask for fewer events")
+        s, e, to = placed
+        if kind in ("inv_origin", "inv_terminus", "inversion"):
+            g = invert(g, s, e)
+            where = "symmetric about the origin" if kind == "inv_origin" and (s + size // 2) % L == g.origin()[0] \
+                else ""
+            done.append(f"{kind} {size} at {s}-{e}" + (f" {where}" if where else ""))
+        elif kind in ("move", "inverted_move"):
+            g = move(g, s, e, to, kind == "inverted_move")
+            done.append(f"{kind} {size} from {s} to {to}")
+        elif kind == "deletion":
+            g = delete(g, s, e)
+            done.append(f"deletion {size} at {s}")
+        else:
+            g = insert(g, s, _skewed(rng, size, 0.5, 0.0))
+            done.append(f"insertion {size} at {s}")
+        i += 1
+    return g, done
+
+
+def draft(g, n50, rng, turn=True, shuffle=True, min_len=500):
+    """Cuts g into contigs with N50 about n50 (lengths drawn from an exponential
+    distribution, whose N50 is 1.68 times its mean), each turned with chance
+    1/2 and all shuffled. Returns (concatenated genome, records) with records
+    [(name, start in the concatenation, length, start in g, strand)]."""
+    L = len(g)
+    mean = n50 / 1.678
+    cuts = [0]
+    while True:
+        nxt = cuts[-1] + max(min_len, int(rng.expovariate(1.0 / mean)))
+        if nxt >= L - min_len:
+            break
+        cuts.append(nxt)
+    cuts.append(L)
+    contigs = [(cuts[i], cuts[i + 1]) for i in range(len(cuts) - 1)]
+    order = list(range(len(contigs)))
+    if shuffle:
+        rng.shuffle(order)
+    parts = []
+    records = []
+    pos = 0
+    for k, i in enumerate(order):
+        s, e = contigs[i]
+        strand = -1 if turn and rng.random() < 0.5 else 1
+        parts.append((g, s, e, strand))
+        records.append((f"contig_{k + 1}", pos, e - s, s, strand))
+        pos += e - s
+    return take(parts), records
+
+
+def n50(lengths):
+    half = sum(lengths) / 2
+    acc = 0
+    for n in sorted(lengths, reverse=True):
+        acc += n
+        if acc >= half:
+            return n
+    return 0
+
+
+def _ancestral_runs(g):
+    """(anc, n, strand, genome start) of every ancestral piece, sorted by anc."""
+    runs = [(a, n, st, s) for (a, n, st), s in zip(g.segs, g.starts()) if a >= 0]
+    runs.sort()
+    return runs
+
+
+def blocks(g1, g2):
+    """Gapless partner blocks (start1, start2, n, strand), sorted by start1:
+    with strand +1 base start1+k of g1 and start2+k of g2 descend from one
+    ancestral base; with -1, start1+k and start2+n-1-k (on opposite strands)."""
+    r2 = _ancestral_runs(g2)
+    keys = [r[0] for r in r2]
+    out = []
+    for (a1, n1, st1), p1 in zip(g1.segs, g1.starts()):
+        if a1 < 0:
+            continue
+        i = max(0, bisect.bisect_right(keys, a1) - 1)
+        while i < len(r2) and r2[i][0] < a1 + n1:
+            a2, n2, st2, p2 = r2[i]
+            lo, hi = max(a1, a2), min(a1 + n1, a2 + n2)
+            if lo < hi:
+                n = hi - lo
+                # genome positions of ancestral lo .. hi-1 in each genome
+                s1 = p1 + (lo - a1) if st1 > 0 else p1 + (a1 + n1 - hi)
+                s2 = p2 + (lo - a2) if st2 > 0 else p2 + (a2 + n2 - hi)
+                out.append((s1, s2, n, st1 * st2))
+            i += 1
+    out.sort()
+    return out
+
+
+def write_fasta(path, records, width=80):
+    with open(path, "w") as f:
+        for name, seq in records:
+            f.write(f">{name}\n")
+            for i in range(0, len(seq), width):
+                f.write(seq[i:i + width])
+                f.write("\n")
+
+
+def write_truth(path, g1, g2, records2=None, complete2=None, events=(), info=()):
+    """The truth file: '#' lines of facts, then one line per partner block.
+
+        #spine-truth 1
+        #info KEY VALUE                       (how the pair was made)
+        #event TEXT                           (genome 2's rearrangements, in order)
+        #genome N LENGTH ORIGIN O_STRAND TERMINUS T_STRAND
+                    positions 1-based in the file's concatenation; strand + when
+                    the genome reads the ancestor's forward strand there
+        #record N NAME START LENGTH COMPLETE_START STRAND
+                    a record of genome N: START in the concatenation, its first
+                    base at COMPLETE_START of the complete genome, turned when -
+        #complete 2 LENGTH ORIGIN O_STRAND TERMINUS T_STRAND   (drafts only)
+        block START1 END1 START2 END2 STRAND
+                    gapless partner blocks, 1-based inclusive; with + base
+                    START1+k pairs with START2+k, with - with END2-k
+    """
+    def place(g, anc_pos):
+        p = g.find(anc_pos)
+        return (p[0] + 1, "+" if p[1] > 0 else "-") if p else (0, "+")
+
+    with open(path, "w") as f:
+        f.write("#spine-truth 1\n")
+        for k, v in info:
+            f.write(f"#info {k} {v}\n")
+        for e in events:
+            f.write(f"#event {e}\n")
+        for n, g in ((1, g1), (2, g2)):
+            o, os_ = place(g, 0)
+            t, ts = place(g, g.anc_len // 2)
+            f.write(f"#genome {n} {len(g)} {o} {os_} {t} {ts}\n")
+        f.write(f"#record 1 genome1 1 {len(g1)} 1 +\n")
+        if records2:
+            for name, s, n, cs, strand in records2:
+                f.write(f"#record 2 {name} {s + 1} {n} {cs + 1} {'+' if strand > 0 else '-'}\n")
+        else:
+            f.write(f"#record 2 genome2 1 {len(g2)} 1 +\n")
+        if complete2 is not None:
+            o, os_ = place(complete2, 0)
+            t, ts = place(complete2, complete2.anc_len // 2)
+            f.write(f"#complete 2 {len(complete2)} {o} {os_} {t} {ts}\n")
+        out = []
+        for s1, s2, n, st in blocks(g1, g2):
+            out.append(f"block\t{s1 + 1}\t{s1 + n}\t{s2 + 1}\t{s2 + n}\t{'+' if st > 0 else '-'}\n")
+        f.writelines(out)
+
+
+def pairwise_divergence(g1, g2, blks=None):
+    """Measured: (mismatches per aligned base, indel events per aligned base)
+    between two genomes, over their partner blocks."""
+    blks = blocks(g1, g2) if blks is None else blks
+    mism = 0
+    aligned = 0
+    for s1, s2, n, st in blks:
+        a = g1.seq[s1:s1 + n]
+        b = g2.seq[s2:s2 + n] if st > 0 else revcomp(g2.seq[s2:s2 + n])
+        aligned += n
+        mism += sum(map(str.__ne__, a, b))
+    gaps = max(0, len(blks) - 1)
+    return (mism / aligned if aligned else 0.0, gaps / aligned if aligned else 0.0)
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit("genomes.py is a library: see tests/simulate_pair.py for the command line")
