@@ -9,8 +9,11 @@ CMAKE_ARGS ?=
 
 all: build
 
+# The Debian packages of a group (tools/prereqs.sh lists them): core builds and
+# tests; the workflow, cluster, agree and fuzz targets ask for their own group.
+PREREQS ?= core
 prereqs:
-	@sh tools/prereqs.sh
+	@sh tools/prereqs.sh $(PREREQS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
@@ -47,7 +50,7 @@ agree: build
 # spineAlign and progressiveMauve against the exact truth of simulated pairs
 # (bench/truth.py): a quick grid, or FULL=1 for 1 Mb genomes and more seeds.
 truth: build
-	@sh tools/prereqs.sh progressivemauve
+	@sh tools/prereqs.sh mauve
 	@python3 bench/truth.py $(BUILD) $(if $(FULL),--full)
 
 fuzz:

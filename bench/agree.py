@@ -117,9 +117,12 @@ def main(argv):
         if not os.access(os.path.join(bin_dir, prog), os.X_OK):
             print(f"agree: {bin_dir}/{prog} is missing: make build first", file=sys.stderr)
             return 1
+    # progressiveMauve: the group mauve of the project's one installer.
+    if subprocess.run(["sh", os.path.join(ROOT, "tools", "prereqs.sh"), "mauve"]).returncode != 0:
+        return 1
     mauve = shutil.which("progressiveMauve")
     if not mauve:
-        print("agree: progressiveMauve is not installed (apt-get install progressivemauve)", file=sys.stderr)
+        print("agree: progressiveMauve is not on the PATH", file=sys.stderr)
         return 1
     oriented = os.access(os.path.join(bin_dir, "spineOrient"), os.X_OK)
     top = os.path.join(build, "agree")

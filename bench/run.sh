@@ -59,6 +59,8 @@ err=$(mktemp "$data/.err.XXXXXX") || exit 1
 trap 'rm -f "$tmp" "$err" "$data"/.gen.*' EXIT
 trap 'exit 130' INT TERM
 
+# GNU time measures the peak memory: the group bench of the project's installer.
+sh "$(dirname "$0")/../tools/prereqs.sh" bench || echo "bench: without GNU time peak memory is reported as n/a" >&2
 time_bin=""
 if [ -x /usr/bin/time ] && /usr/bin/time -f '%e %M' -o "$tmp" true 2>/dev/null; then
     time_bin=/usr/bin/time

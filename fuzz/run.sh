@@ -8,7 +8,7 @@ set -e
 build=${1:-build-fuzz}
 src=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
-command -v clang++ >/dev/null 2>&1 || { echo "make fuzz needs clang (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+sh "$src/tools/prereqs.sh" fuzz || exit 1
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DSPINE_FUZZ=ON -DSPINE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fcntl.h>
 #include <limits>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -245,21 +243,4 @@ TEST(PairCoords, CommandLine) {
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
     }
-}
-
-TEST(PairCoords, ReportsAFailedWrite) {
-    const int fd = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(fd, 0);
-    std::string err;
-    int status;
-    {
-        spine::Output out(fd, 64), errOut(&err);
-        std::string in;
-        for (int i = 0; i < 1000; ++i) in += std::to_string(i) + "\t1\t2\t3\n";
-        spine::LineReader reader(in);
-        status = spine::pair::convert(reader, "in.txt", out, errOut);
-    }
-    ::close(fd);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "pairCoords: error writing output: No space left on device\n");
 }

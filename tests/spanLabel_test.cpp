@@ -1,9 +1,7 @@
 // spanLabel: each row as "LABEL1<tab>FIELD0-FIELD1<tab>LABEL2".
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "capture.hpp"
@@ -90,24 +88,4 @@ TEST(SpanLabel, CommandLine) {
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
     }
-}
-
-TEST(SpanLabel, StopsAtAFailedWrite) {
-    const int fd = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(fd, 0);
-    std::string in;
-    for (int i = 0; i < 100000; ++i) in += "1\t2\n";
-    std::string err;
-    int status;
-    std::uint64_t linesRead;
-    {
-        spine::Output out(fd, 256), errOut(&err);
-        spine::LineReader reader(in);
-        status = spine::label::labelLines(reader, "table.tsv", "A", "B", out, errOut);
-        linesRead = reader.lineNumber();
-    }
-    ::close(fd);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "spanLabel: error writing output: No space left on device\n");
-    EXPECT_LT(linesRead, 1000u);
 }

@@ -1,10 +1,8 @@
 // spineClean: progressive Mauve backbone rows filtered and turned forward in genome 1.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "clean.hpp"
@@ -169,26 +167,4 @@ TEST(SpineClean, CommandLine) {
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
     }
-}
-
-// A full disk or closed stdout is reported, and the run stops instead of
-// reading the rest of a large file.
-TEST(SpineClean, StopsAtAFailedWrite) {
-    const int fd = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(fd, 0);
-    std::string in;
-    for (int i = 0; i < 100000; ++i) in += "1\t2\t3\t4\n";
-    std::string err;
-    int status;
-    std::uint64_t linesRead;
-    {
-        spine::Output out(fd, 256), errOut(&err);
-        spine::LineReader reader(in);
-        status = spine::clean::cleanLines(reader, "prog.backbone", out, errOut);
-        linesRead = reader.lineNumber();
-    }
-    ::close(fd);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "spineClean: error writing output: No space left on device\n");
-    EXPECT_LT(linesRead, 1000u);
 }

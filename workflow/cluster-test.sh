@@ -7,7 +7,8 @@
 # read or changed), runs the workflow test's genomes through the SLURM
 # profile, and stops every daemon it started, by pid, and removes their state,
 # also when a step fails. Needs root (slurmd starts jobs as the user who
-# submitted them); missing Debian packages are installed when run as root.
+# submitted them); the packages of the group cluster of tools/prereqs.sh are
+# installed when missing.
 #
 # 0. Without USER, a user with no password entry is asked to set it when the
 #    SLURM profile is used; a local run does not need it.
@@ -42,38 +43,7 @@ die() { echo "cluster-test: $*" >&2; exit 1; }
 # --- prerequisites ---------------------------------------------------------
 # Daemons live in /usr/sbin, which is not on every user's PATH.
 PATH=$PATH:/usr/sbin:/sbin
-missing=""
-for pair in snakemake:snakemake progressiveMauve:progressivemauve slurmctld:slurmctld \
-            slurmd:slurmd munged:munge sbatch:slurm-client; do
-    command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        echo "installing the cluster test's prerequisites:$missing"
-        # Installing munge, slurmctld and slurmd would start the system's own
-        # munge and SLURM services. A policy-rc.d that refuses (exit 101) keeps
-        # invoke-rc.d and deb-systemd-invoke from starting them; it is only
-        # put in place when there is none, and removed right after.
-        policy=""
-        if [ ! -e /usr/sbin/policy-rc.d ]; then
-            policy=/usr/sbin/policy-rc.d
-            printf '#!/bin/sh\n# no service starts while make cluster-test installs packages\nexit 101\n' > "$policy"
-            chmod 755 "$policy"
-            trap 'rm -f "$policy"' EXIT
-            trap 'exit 130' INT TERM HUP
-        fi
-        DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null
-        status=$?
-        [ -n "$policy" ] && rm -f "$policy"
-        trap - EXIT INT TERM HUP
-        [ "$status" = 0 ] || die "apt-get failed; install these packages and retry:$missing"
-    else
-        echo "missing prerequisites:$missing" >&2
-        echo "run: sudo apt-get install -y --no-install-recommends$missing" >&2
-        exit 1
-    fi
-fi
+sh "$here/../tools/prereqs.sh" cluster || exit 1
 [ "$(id -u)" = 0 ] || die "needs root: slurmd starts each job as the user who submitted it (run it in a container or a CI job as root)"
 mauve=$(command -v progressiveMauve)
 # The job table is read with Snakemake's own Python, which has its YAML module.
@@ -86,7 +56,10 @@ done
 [ -d "$build" ] || die "no build folder $build: run make build first"
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for p in spineClean pairCoords spineTrace spinePlot; do
+# The suite's compiled programs, as the build lists them: the workflow runs them.
+programs=$(awk -F '\t' '$2 == "compiled" { print $1 }' "$build/programs.tsv" 2>/dev/null)
+[ -n "$programs" ] || die "$build/programs.tsv is missing: configure and build the suite first (make build)"
+for p in $programs; do
     [ -x "$bin/$p" ] || die "$bin/$p is missing: build the suite first (make build)"
 done
 

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Tests of the Snakemake workflow (make workflow-test).
 #   sh workflow/test.sh BUILD_DIR
-# Needs the suite built in BUILD_DIR/bin, Snakemake and progressiveMauve; the
-# last two are installed from Debian when missing and run as root, otherwise the
-# apt-get command to run is printed.
+# Needs the suite built in BUILD_DIR/bin and the packages of the group workflow
+# of tools/prereqs.sh (Snakemake, progressiveMauve, what the HTML report and its
+# check need), which that script installs when run as root.
 #
 # 1. The example: the three genomes Debian's progressivemauve package ships,
 #    all against all, with two local jobs. The listings and results/summary.tsv
@@ -31,27 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 # --- prerequisites ---------------------------------------------------------
-missing=""
-command -v snakemake >/dev/null 2>&1 || missing="$missing snakemake"
-command -v progressiveMauve >/dev/null 2>&1 || missing="$missing progressivemauve"
-# The report: a browser to open it, and the React that its page is built on.
-command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
-[ -f /usr/share/nodejs/react/umd/react.production.min.js ] || missing="$missing node-react"
-[ -f /usr/share/nodejs/react-dom/umd/react-dom.production.min.js ] || missing="$missing node-react-dom"
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        echo "installing the workflow's prerequisites:$missing (this takes a few minutes)"
-        DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null || {
-                echo "apt-get failed; install these packages and retry:$missing" >&2
-                exit 1
-            }
-    else
-        echo "missing prerequisites:$missing" >&2
-        echo "run: sudo apt-get install -y$missing" >&2
-        exit 1
-    fi
-fi
+sh "$root/tools/prereqs.sh" workflow || exit 1
 data=/usr/share/doc/progressivemauve/test_data
 for i in 1 2 3; do
     [ -f "$data/genome_$i.gbk.gz" ] || { echo "$data/genome_$i.gbk.gz is missing (package progressivemauve)" >&2; exit 1; }
@@ -60,9 +40,18 @@ done
 [ -d "$build" ] || { echo "no build folder $build: run make build first" >&2; exit 1; }
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for p in spineGenome spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do
+# The suite's compiled programs, as the build lists them (SPINE_PROGRAMS of the
+# top-level CMakeLists.txt): the workflow wants them all.
+programs=$(awk -F '\t' '$2 == "compiled" { print $1 }' "$build/programs.tsv" 2>/dev/null)
+[ -n "$programs" ] || { echo "$build/programs.tsv is missing: configure and build the suite first (make build)" >&2; exit 1; }
+for p in $programs; do
     [ -x "$bin/$p" ] || { echo "$bin/$p is missing: build the suite first (make build)" >&2; exit 1; }
 done
+# all_but NAME DIR: DIR holds links to every program but NAME.
+all_but() {
+    mkdir -p "$2"
+    for p in $programs; do [ "$p" = "$1" ] || ln -s "$bin/$p" "$2/$p"; done
+}
 
 out=$build/workflow-test
 rm -rf "$out"
@@ -229,7 +218,7 @@ mode: all
 EOF
 # A spineTrace that writes part of its output, then fails; with each aligner.
 mkdir -p "$tmp/badbin"
-for p in spineGenome spineAlign spineOrient spineClean pairCoords spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badbin/$p"; done
+all_but spineTrace "$tmp/badbin"
 printf '#!/bin/sh\necho "1\t2\t1_HomBlock_1"\necho "Error happened in opening $1!"\nexit 1\n' > "$tmp/badbin/spineTrace"
 chmod +x "$tmp/badbin/spineTrace"
 for aligner in spineAlign progressiveMauve; do
@@ -250,7 +239,7 @@ done
 
 # spineAlign failing after writing part of its output.
 mkdir -p "$tmp/badalign"
-for p in spineGenome spineOrient spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badalign/$p"; done
+all_but spineAlign "$tmp/badalign"
 printf '#!/bin/sh\necho "seq0_leftend"\necho "spineAlign: g.fasta: not a FASTA file" >&2\nexit 1\n' > "$tmp/badalign/spineAlign"
 chmod +x "$tmp/badalign/spineAlign"
 w=$tmp/w1b
@@ -289,7 +278,7 @@ check "its message is in its log" grep -q 'bad_alloc' "$w/results/genome_1_vs_ge
 
 # A spineOrient that writes part of its map and output, then fails.
 mkdir -p "$tmp/badorient"
-for p in spineGenome spineClean pairCoords spineTrace spinePlot spineStats spineExport; do ln -s "$bin/$p" "$tmp/badorient/$p"; done
+all_but spineOrient "$tmp/badorient"
 cat > "$tmp/badorient/spineOrient" <<'EOF'
 #!/bin/sh
 while [ $# -gt 0 ]; do case $1 in --map) echo partial > "$2"; shift ;; esac; shift; done
@@ -325,9 +314,11 @@ w=$tmp/w4
 smk "$w" -n --configfile "$tmp/name.yaml" --config bin_dir="$bin" > "$tmp/w4.log" 2>&1
 check "an unsafe genome name is refused" grep -q "genome name 'a;rm -rf x'.*is not allowed" "$tmp/w4.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" > "$tmp/w5.log" 2>&1
-check "missing programs are named" grep -q 'spineGenome, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5.log"
-smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/badpath" aligner=spineAlign > "$tmp/w5b.log" 2>&1
-check "spineAlign is needed for aligner spineAlign" grep -q 'spineGenome, spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot, spineStats, spineExport not found' "$tmp/w5b.log"
+check "missing programs are named, every one of the suite" \
+    grep -qF "$(echo $programs | sed 's/ /, /g') not found" "$tmp/w5.log"
+all_but spanLabel "$tmp/nolabel"
+smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$tmp/nolabel" aligner=spineAlign > "$tmp/w5b.log" 2>&1
+check "a folder without one program: it alone is named" grep -q "^spanLabel not found in bin_dir" "$tmp/w5b.log"
 smk "$w" -n --configfile "$here/test/config.yaml" --config bin_dir="$bin" aligner=mauve > "$tmp/w5c.log" 2>&1
 check "an unknown aligner is refused" grep -q "aligner must be 'spineAlign' or 'progressiveMauve', not 'mauve'" "$tmp/w5c.log"
 

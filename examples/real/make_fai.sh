@@ -2,9 +2,10 @@
 # Write, beside each example backbone of this folder, the FASTA index of its
 # genome 2 (NAME.genome2.fai: record name, length, byte offset, bases per line,
 # bytes per line), so that spineOrient can be run on the examples without the
-# sequences. Genomes are fetched from Debian's packages by fetch_genomes.sh; a
-# GenBank genome is indexed as the FASTA file the workflow makes of it
-# (spineGenome --fasta, from BIN: default the project's build/bin).
+# sequences. Genomes are fetched from Debian's packages by
+# examples/genomes/fetch.sh, the project's one fetcher; a GenBank genome is
+# indexed as the FASTA file the workflow makes of it (spineGenome --fasta, from
+# BIN: default the project's build/bin).
 #
 # usage: make_fai.sh [OUTDIR [BIN]]      (default: the folder of this script)
 set -euo pipefail
@@ -14,7 +15,7 @@ OUT="$(cd "${1:-$HERE}" && pwd)"
 BIN="$(cd "${2:-$HERE/../../build/bin}" && pwd)"
 W="$(mktemp -d)"
 trap 'rm -rf "$W"' EXIT
-"$HERE/fetch_genomes.sh" "$W"
+sh "$HERE/../genomes/fetch.sh" "$W"
 cd "$W"
 
 # faidx's columns for a FASTA file (records of uniform line width)

@@ -12,9 +12,6 @@ check() { # description, condition result
 }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 
-programs=$(sed -n 's/^set(SPINE_PROGRAMS \(.*\))$/\1/p' "$src/CMakeLists.txt")
-[ -n "$programs" ]; check "the top-level CMakeLists.txt lists the programs" $?
-
 # One copy of the source tree without build folders; each case takes a piece
 # away and puts it back. The build folder is kept between the cases, so the
 # compiler is looked at once.
@@ -25,6 +22,12 @@ configure() { cmake -S "$t" -B "$t/b" -DSPINE_TESTS=OFF > "$tmp/out" 2>&1; }
 says() { tr -s ' \n' ' ' < "$tmp/out" | grep -q -- "$1"; }
 
 configure; check "the whole tree configures" $?
+# The configured list of the programs, compiled and scripts.
+programs=$(awk -F '\t' '$2 == "compiled" { print $1 }' "$t/b/programs.tsv" 2>/dev/null)
+scripts=$(awk -F '\t' '$2 == "script" { print $1 }' "$t/b/programs.tsv" 2>/dev/null)
+[ -n "$programs" ] && [ -n "$scripts" ]; check "the build lists the programs in programs.tsv" $?
+[ "$(echo $programs)" = "$(sed -n 's/^set(SPINE_PROGRAMS \(.*\))$/\1/p' "$src/CMakeLists.txt")" ]
+check "programs.tsv lists SPINE_PROGRAMS in their order" $?
 
 for prog in $programs; do
     mv "$t/$prog" "$tmp/away"
@@ -34,7 +37,21 @@ for prog in $programs; do
     mv "$tmp/away" "$t/$prog"
 done
 
-prog=${programs%% *}
+for prog in $scripts; do
+    mv "$t/$prog" "$tmp/away"
+    configure; st=$?
+    [ $st != 0 ] && says "script $prog: .*$prog/CMakeLists.txt is missing"
+    check "without $prog/ the build stops and names it" $?
+    mv "$tmp/away" "$t/$prog"
+done
+
+prog=${programs%%$'\n'*}
+mv "$t/man/$prog.1" "$tmp/away"
+configure; st=$?
+[ $st != 0 ] && says "program $prog: its manual page .*man/$prog.1 is missing"
+check "a program without its manual page stops the build" $?
+mv "$tmp/away" "$t/man/$prog.1"
+
 cp "$t/$prog/CMakeLists.txt" "$tmp/saved"
 sed -i "s/${prog}_lib/${prog}_code/g" "$t/$prog/CMakeLists.txt"
 configure; st=$?

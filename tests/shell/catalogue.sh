@@ -3,8 +3,9 @@
 # tests/catalogue/input through every program, against the expected standard
 # output, standard error and exit status in tests/catalogue/expected (UPDATE=1
 # rewrites them). Second: inputs and outputs that need a live process: huge
-# lines, directories, missing files, dangling links, FIFOs, pipes, a full disk,
-# a closed stdout and a reader that stops early.
+# lines, directories, missing files, dangling links and a reader that stops
+# early. (Pipes, FIFOs, a full disk, a closed stdout and read errors, for these
+# and every other program that reads a file, are in process_io.sh.)
 # Usage: catalogue.sh BIN_DIR TESTS_DIR
 set -u
 bin=$(cd "$1" && pwd) cat=$(cd "$2" && pwd)/catalogue
@@ -77,26 +78,6 @@ for what in dir dangling missing; do
         [ $st = 1 ] && [ "$(cat "$tmp/out"; echo x)" = "${want}x" ] && [ ! -s "$tmp/err" ]
         check "$p: $what is a file that cannot be opened" $?
     done
-done
-
-# FIFOs, pipes and /dev/stdin read like regular files.
-printf '1\t10\t1\t10\n-31\t-35\t106\t110\n36\t90\t31\t85\n' > "$tmp/rows"
-"$bin/spineClean" "$tmp/rows" > "$tmp/m"; "$bin/pairCoords" "$tmp/m" > "$tmp/h"
-declare -A input=([spineTrace]=$tmp/h [pairCoords]=$tmp/m [spineClean]=$tmp/rows [spanLabel]=$tmp/rows)
-for p in $progs; do
-    "$bin/$p" "${input[$p]}" ${extra[$p]} > "$tmp/want"
-    rm -f "$tmp/fifo"; mkfifo "$tmp/fifo"; (cat "${input[$p]}" > "$tmp/fifo" &)
-    timeout 20 "$bin/$p" "$tmp/fifo" ${extra[$p]} | cmp -s - "$tmp/want"; check "$p: a FIFO" $?
-    cat "${input[$p]}" | timeout 20 "$bin/$p" /dev/stdin ${extra[$p]} | cmp -s - "$tmp/want"; check "$p: /dev/stdin through a pipe" $?
-done
-
-# Output that cannot be written: a full disk, a closed stdout.
-for p in $progs; do
-    "$bin/$p" "${input[$p]}" ${extra[$p]} > /dev/full 2> "$tmp/err"; st=$?
-    [ $st = 1 ] && [ "$(cat "$tmp/err")" = "$p: error writing output: No space left on device" ]
-    check "$p: standard output on a full disk" $?
-    "$bin/$p" "${input[$p]}" ${extra[$p]} >&- 2> "$tmp/err"; st=$?
-    [ $st = 1 ] && grep -q "^$p: error writing output: " "$tmp/err"; check "$p: standard output closed" $?
 done
 
 # A reader that stops early: the program does not hang, what the reader took is

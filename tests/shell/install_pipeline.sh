@@ -16,11 +16,11 @@ tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 
 bad() { echo "FAIL $*"; fail=1; }
 
-# The programs the build made; spinePlot joins them once it is built.
-progs=(spineClean pairCoords spineTrace spanLabel)
-plot=0; [ -x "$bin/spinePlot" ] && { progs+=(spinePlot); plot=1; }
-for p in spineOrient spineStats spineExport spineAlign spineGenome spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spineGenome spinePair)
+# Every program of the build's list (SPINE_PROGRAMS and SPINE_SCRIPTS), each
+# with its page.
+[ -s "$build/programs.tsv" ] || { echo "FAIL $build/programs.tsv is missing: configure the build"; exit 1; }
+mapfile -t progs < <(cut -f1 "$build/programs.tsv")
+pages=("${progs[@]}")
 
 # Runs the pipeline with the programs in $1 on real progressiveMauve backbone
 # files (the H. pylori pair of `make run`, the largest, one with inversions) and
@@ -49,17 +49,15 @@ compare_pipeline() {
                 "$d/pairCoords" "$name.mauve" | "$d/spineTrace" /dev/stdin > "$name.piped"
                 echo "piped ${PIPESTATUS[*]}" >> "$name.status"
                 "$d/spanLabel" "$name.homblk" genome1 "$name" > "$name.ranges"; echo "spanLabel $?" >> "$name.status"
-                if [ $plot = 1 ]; then
-                    "$d/spinePlot" "$name.listing" > "$name.svg"; echo "spinePlot $?" >> "$name.status"
-                fi
+                "$d/spinePlot" "$name.listing" > "$name.svg"; echo "spinePlot $?" >> "$name.status"
             )
         done
         want="spineClean 0
 pairCoords 0
 spineTrace 0
 piped 0 0
-spanLabel 0"
-        [ $plot = 1 ] && want+=$'\nspinePlot 0'
+spanLabel 0
+spinePlot 0"
         for side in build inst; do
             [ "$(cat "$tmp/$side/$name.status")" = "$want" ] ||
                 bad "$name ($side): exit statuses: $(tr '\n' ' ' < "$tmp/$side/$name.status")"
@@ -140,7 +138,7 @@ install_into() {  # DESTDIR PREFIX
         cmp -s "$root$prefix/share/man/man1/$p.1" "$src/man/$p.1" ||
             bad "$prefix/share/man/man1/$p.1 is missing or differs from man/$p.1"
     done
-    # Only the programs go to bin (no test, bench or fuzz programs), only the five
+    # Only the programs go to bin (no test, bench or fuzz programs), only their
     # pages to man1.
     local want got
     want=$(printf '%s\n' "${progs[@]}" | sort)

@@ -20,7 +20,12 @@ bad() { echo "FAIL $*"; fail=1; }
 
 command -v groff > /dev/null 2>&1 || { echo "FAIL groff is not installed (make prereqs installs groff-base)"; exit 1; }
 
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spineGenome spinePair)
+# One page a program: the build's list of them (from SPINE_PROGRAMS and
+# SPINE_SCRIPTS in the top-level CMakeLists.txt).
+list=$bin/../programs.tsv
+[ -s "$list" ] || { echo "FAIL $list is missing: configure the build"; exit 1; }
+mapfile -t pages < <(cut -f1 "$list")
+mapfile -t scripts < <(awk -F '\t' '$2 == "script" { print $1 }' "$list")
 
 # The project's version, as project() sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/../CMakeCache.txt" 2>/dev/null)
@@ -80,7 +85,7 @@ for p in "${pages[@]}"; do
     for s in NAME SYNOPSIS DESCRIPTION "FILE FORMATS" DIAGNOSTICS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
         grep -qx "$s" "$tmp/$p.txt" || bad "$p.1: no section $s"
     done
-    # SEE ALSO names the four other programs.
+    # SEE ALSO names every other program.
     seealso=$(sed -n '/^SEE ALSO$/,/^[A-Z]/p' "$tmp/$p.txt")
     for q in "${pages[@]}"; do
         [ "$q" = "$p" ] && continue
@@ -140,9 +145,9 @@ if [ -x "$bin/spineTrace" ]; then
 fi
 
 # Running out of memory is provoked in out_of_memory.sh; every page shows the
-# message (but spinePair's: a shell script, it passes on its programs' messages).
+# message (but a script's: it passes on its programs' messages).
 for p in "${pages[@]}"; do
-    [ $p = spinePair ] && continue
+    [[ " ${scripts[*]} " == *" $p "* ]] && continue
     grep -qF "$p: out of memory" "$man/$p.1" || bad "$p.1 lacks the message \"$p: out of memory\""
 done
 

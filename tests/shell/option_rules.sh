@@ -34,7 +34,9 @@ expect() {
 }
 
 # program, its operands' names, one of its valued options
+checked=" "
 while read -r p operands valued; do
+    checked+="$p "
     [ -x "$bin/$p" ] || { bad "$bin/$p is not built"; continue; }
     failed_before=$fail; fail=0
     read -r -a names <<< "${operands//,/ }"
@@ -68,4 +70,12 @@ spineOrient PROG_BACKBONE,GENOME2 --map
 spineExport LISTING --name1
 spineGenome GENOME --fasta
 TABLE
+# Every program of the build's list but the core four has its row above.
+[ -s "$bin/../programs.tsv" ] || bad "$bin/../programs.tsv is missing: configure the build"
+for p in $(cut -f1 "$bin/../programs.tsv" 2>/dev/null); do
+    case " spineClean pairCoords spineTrace spanLabel$checked" in
+        *" $p "*) ;;
+        *) bad "$p is not in the table of option_rules.sh" ;;
+    esac
+done
 exit $fail

@@ -18,10 +18,12 @@ for tool in cpack dpkg-deb; do
 done
 [ -f "$build/CPackConfig.cmake" ] || { echo "FAIL $build/CPackConfig.cmake is missing: cmake/packaging.cmake was not included"; exit 1; }
 
-progs=(spineClean pairCoords spineTrace spanLabel)
-[ -x "$bin/spinePlot" ] && progs+=(spinePlot)
-for p in spineOrient spineStats spineExport spineAlign spineGenome spinePair; do [ -x "$bin/$p" ] && progs+=("$p"); done
-pages=(spineClean pairCoords spineTrace spanLabel spinePlot spineOrient spineStats spineExport spineAlign spineGenome spinePair)
+# Every program of the build's list (SPINE_PROGRAMS and SPINE_SCRIPTS), each
+# with its page.
+[ -s "$build/programs.tsv" ] || { echo "FAIL $build/programs.tsv is missing: configure the build"; exit 1; }
+mapfile -t progs < <(cut -f1 "$build/programs.tsv")
+mapfile -t scripts < <(awk -F '\t' '$2 == "script" { print $1 }' "$build/programs.tsv")
+pages=("${progs[@]}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cpack as `make package` runs it, but writing into the scratch folder.
@@ -53,7 +55,7 @@ fi
 [ "$(basename "$deb")" = "spine-backbone_${version}_$(field Architecture).deb" ] || bad "file name $(basename "$deb")"
 
 # The contents: everything under /usr; the programs in /usr/bin, nothing else
-# there; the five pages in /usr/share/man/man1.
+# there; their pages in /usr/share/man/man1.
 dpkg-deb -c "$deb" | awk '{ print $6 }' > "$tmp/contents"
 outside=$(grep -v '^\./usr/' "$tmp/contents" | grep -vx '\./')
 [ -z "$outside" ] || bad "files outside /usr: $(echo $outside)"
@@ -76,9 +78,9 @@ for p in "${pages[@]}"; do
 done
 if command -v file > /dev/null 2>&1; then
     for p in "${progs[@]}"; do
-        # spinePair is a shell script that runs the others.
+        # A script (spinePair) is a shell script that runs the others.
         want="ELF*executable*"
-        [ $p = spinePair ] && want="POSIX shell script*executable*"
+        [[ " ${scripts[*]} " == *" $p "* ]] && want="POSIX shell script*executable*"
         [[ $(file -b "$tmp/root/usr/bin/$p") == $want ]] || bad "usr/bin/$p: $(file -b "$tmp/root/usr/bin/$p")"
     done
 fi

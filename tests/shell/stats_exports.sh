@@ -6,8 +6,6 @@
 #  - BED tracks of both genomes parsed and bounds-checked by bedtools, GFF3
 #    tracks checked by genometools' gt gff3validator against the Sequence
 #    Ontology; the BED features of each genome add up to its aligned length.
-# bedtools and genometools are Debian packages: installed when missing and run
-# as root, otherwise their checks are skipped with a message.
 # Usage: stats_exports.sh BIN_DIR TESTS_DIR   (UPDATE=1 rewrites the expected files)
 set -u
 bin=$1 tests=$2
@@ -16,18 +14,10 @@ fail=0
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 bad() { echo "FAIL $*"; fail=1; }
 
-missing=""
-command -v bedtools >/dev/null 2>&1 || missing="$missing bedtools"
-command -v gt >/dev/null 2>&1 || missing="$missing genometools"
-if [ -n "$missing" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-    echo "installing$missing"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null 2>&1 ||
-        { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-          DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends$missing >/dev/null; }
-fi
+# bedtools and gt come with the group core of tools/prereqs.sh (make prereqs).
 have_bedtools=1 have_gt=1
-command -v bedtools >/dev/null 2>&1 || { have_bedtools=0; echo "SKIP BED checks: bedtools is not installed (apt-get install bedtools)"; }
-command -v gt >/dev/null 2>&1 || { have_gt=0; echo "SKIP GFF3 checks: gt is not installed (apt-get install genometools)"; }
+command -v bedtools >/dev/null 2>&1 || { have_bedtools=0; bad "bedtools is not installed (make prereqs installs it)"; }
+command -v gt >/dev/null 2>&1 || { have_gt=0; bad "gt is not installed (make prereqs installs genometools)"; }
 so=$(ls /usr/share/genometools/gtdata/obo_files/so.obo 2>/dev/null)
 
 col() { # col NAME TABLE: the value of a column of a two-line table
