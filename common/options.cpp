@@ -48,35 +48,35 @@ std::optional<int> CommandLine::parse(std::span<const char* const> args, Output&
             return finishOutput(out, err, prog_);
         }
         // Which option, and a value attached to it (--name=VALUE, -xVALUE).
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         const char* attached = nullptr;
         std::string_view shown = a;
         if (a[1] == '-') {
             const std::size_t eq = a.find('=');
             shown = a.substr(0, eq);
             if (eq != std::string_view::npos) attached = args[i] + eq + 1;
-            spec = find(shown.substr(2));
-            if (!spec && (shown == "--help" || shown == "--version"))
+            option = find(shown.substr(2));
+            if (!option && (shown == "--help" || shown == "--version"))
                 return fail(err, "option " + std::string(shown) + " takes no value");
         } else {
             for (const OptionSpec& o : options_)
-                if (o.shortName == a[1]) spec = &o;
-            if (spec && a.size() > 2) {
-                if (!spec->takesValue) spec = nullptr;  // no bundled flags: -xy is not -x -y
+                if (o.shortName == a[1]) option = &o;
+            if (option && a.size() > 2) {
+                if (!option->takesValue) option = nullptr;  // no bundled flags: -xy is not -x -y
                 else attached = args[i] + 2;
             }
         }
-        if (!spec) return fail(err, "unknown option '" + std::string(shown) + "'");
-        if (!spec->takesValue) {
+        if (!option) return fail(err, "unknown option '" + std::string(shown) + "'");
+        if (!option->takesValue) {
             if (attached) return fail(err, "option " + std::string(shown) + " takes no value");
-            given_.emplace_back(spec, nullptr);
+            given_.emplace_back(option, nullptr);
             continue;
         }
         if (!attached) {
             if (i + 1 >= args.size()) return fail(err, "option " + std::string(shown) + " needs a value");
             attached = args[++i];
         }
-        given_.emplace_back(spec, attached);
+        given_.emplace_back(option, attached);
     }
     if (operands_.size() < operandNames_.size())
         return fail(err, "missing " + std::string(operandNames_[operands_.size()]));
@@ -93,8 +93,8 @@ bool CommandLine::has(std::string_view longName) const noexcept {
 
 const char* CommandLine::value(std::string_view longName) const noexcept {
     const char* v = nullptr;
-    for (const auto& [spec, val] : given_)
-        if (spec->longName == longName) v = val;
+    for (const auto& [option, val] : given_)
+        if (option->longName == longName) v = val;
     return v;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "decimal.hpp"
+
 namespace spine::plot {
 
 namespace {
@@ -97,17 +99,9 @@ void appendGrouped(std::string& out, std::uint64_t v) {
 }
 
 void appendTenths(std::string& out, std::int64_t tenths) {
-    std::uint64_t m = tenths < 0 ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
+    const std::uint64_t m = magnitude(tenths);
     if (tenths < 0) out += '-';
-    const std::uint64_t whole = m / 10;
-    char digits[20];
-    int n = 0;
-    std::uint64_t w = whole;
-    do {
-        digits[n++] = static_cast<char>('0' + w % 10);
-        w /= 10;
-    } while (w);
-    while (n > 0) out += digits[--n];
+    appendUnsigned(out, m / 10);
     if (m % 10) {
         out += '.';
         out += static_cast<char>('0' + m % 10);
@@ -184,12 +178,9 @@ std::string tickLabel(const Axis& axis, std::uint64_t value) {
     appendGrouped(s, q / scale);
     if (axis.decimals > 0) {
         std::string frac;
-        std::uint64_t f = q % scale;
-        for (int i = 0; i < axis.decimals; ++i) {
-            frac.insert(frac.begin(), static_cast<char>('0' + f % 10));
-            f /= 10;
-        }
+        appendUnsigned(frac, q % scale);
         s += '.';
+        s.append(static_cast<std::size_t>(axis.decimals) - frac.size(), '0');
         s += frac;
     }
     return s;

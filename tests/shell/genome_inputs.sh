@@ -47,7 +47,9 @@ while IFS=$'\t' read -r file records message seqmessage; do
         status=$?
         what="$prog ${args[*]}"
         if [ "$want" = "-" ]; then
-            if [ $status != 0 ] || [ -s err ]; then
+            # A file that is taken may still draw a warning about the result
+            # (spineAlign on genomes of a few bases: nothing aligns), never an error.
+            if [ $status != 0 ] || grep -qv "^$prog: warning: " err; then
                 echo "FAIL $what: refused, expected to be taken: $(cat err)"; fail=$((fail + 1))
             fi
         elif [ $status != 1 ]; then
