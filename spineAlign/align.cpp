@@ -27,8 +27,9 @@ namespace {
 
 constexpr int kRemapRounds = 8;
 constexpr std::int64_t kMinRemap = 100;
-// Above this many bases left unaligned in genome 1 the pass over the leftovers
-// is skipped: words of 11 bases meet each other by chance once in 4 million.
+// Above this many bases left unaligned in genome 1 (or above half of it) the
+// pass over the leftovers is skipped: words of 11 bases meet each other by
+// chance once in 4 million.
 constexpr std::int64_t kMaxLeftover = 1000000;
 
 // The cores this process may run on (taskset and container limits narrow them),
@@ -63,7 +64,11 @@ void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<S
                     (second ? "2" : "1") + " (" + std::to_string(aligned) + " of " + std::to_string(length) +
                     " bp) is aligned to genome " + (second ? "1" : "2");
     if (estimate >= 0) m += " (divergence estimated at " + percent(estimate) + ")";
-    if (preset != "distant")
+    if (preset == "none")
+        m += ": the chains of their seeds cover too little to align them (the genomes share little, or lie further "
+             "apart than minimap2 aligns); --preset distant aligns what they share, at several times the cost, and "
+             "progressiveMauve aligns more distant genomes";
+    else if (preset != "distant")
         m += "; try --preset distant";
     else
         m += ": the genomes share little, or lie further apart than minimap2 aligns (about 30% of the bases "
@@ -110,7 +115,12 @@ Genome untakenGenome(const Genome& g, const IntervalSet& taken, std::int64_t min
 
 void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& picker) {
     const Genome rest1 = untakenGenome(g1, picker.taken1(), kMinRemap);
-    if (rest1.records.empty() || rest1.length > kMaxLeftover) return;
+    // The pass finds the pieces that a rearrangement hid among genomes that
+    // did align. Where most of genome 1 is still unaligned, the genomes lie
+    // further apart than minimap2 aligns, and words of 11 bases over all of
+    // it would spend tens of times the alignment's time for scraps (two 1 Mb
+    // genomes 40% apart: 17 s and 690 MB for 4% of them).
+    if (rest1.records.empty() || rest1.length > kMaxLeftover || 2 * rest1.length > g1.length) return;
     Mapper fine;
     std::string error;
     if (!fine.init(rest1, MapSettings{"leftover", threads}, &error)) return;
@@ -246,21 +256,28 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             return 1;
         }
         double estimate = -1;
+        bool tooFar = false;
         if (opts.preset == "auto") {
             // The near preset's index serves the estimate; genomes too far apart
-            // for it (or for any chain of its seeds) get the distant one.
-            estimate = mapper.estimateDivergence(g2);
+            // for it (or for any chain of its seeds) get the distant one, if its
+            // seeds chain over enough of the same windows.
+            estimate = mapper.estimateDivergence(g2).divergence;
             if (estimate < 0 || estimate >= kDistantFrom) {
                 ms.preset = "distant";
                 if (!mapper.init(g1, ms, &error)) {
                     reportProblem(err, kProgram, error);
                     return 1;
                 }
+                const Mapper::Estimate far = mapper.estimateDivergence(g2);
+                tooFar = far.covered < kDistantCoverage;
+                if (estimate < 0) estimate = far.divergence;
             }
         }
-        alignAll(g2, mapper, picker);
-        if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
-        warnIfLittleAligned(g1, g2, picker.segments(), ms.preset, estimate, err);
+        if (!tooFar) {
+            alignAll(g2, mapper, picker);
+            if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
+        }
+        warnIfLittleAligned(g1, g2, picker.segments(), tooFar ? "none" : ms.preset, estimate, err);
     }
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);

@@ -53,7 +53,8 @@ void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& p
 
 struct Segment;
 // Says on err when less than half of the shorter genome is aligned: how much,
-// the divergence estimate (when >= 0) and what to try.
+// the divergence estimate (when >= 0) and what to try. preset is the one
+// aligned with, or "none" where auto found the genomes too far apart to try.
 void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
                          const std::string& preset, double estimate, Output& err);
 

@@ -202,7 +202,7 @@ std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& q
     return out;
 }
 
-double Mapper::estimateDivergence(const Genome& g2) const {
+Mapper::Estimate Mapper::estimateDivergence(const Genome& g2) const {
     // Up to 40 windows of 5 kb, evenly spread over genome 2 (200 kb at most:
     // a few per cent of the time of the alignment), each within one record.
     constexpr std::int64_t kWindow = 5000, kWindows = 40;
@@ -225,18 +225,22 @@ double Mapper::estimateDivergence(const Genome& g2) const {
         seeds[i].first += r.cnt;
         seeds[i].second += r.qe - r.qs;
     });
-    double found = 0, span = 0;
+    double found = 0, span = 0, windows = 0;
+    for (const Query& q : sample) windows += static_cast<double>(q.to - q.from);
     for (auto [c, s] : seeds) {
         found += static_cast<double>(c);
         span += static_cast<double>(s);
     }
-    if (span <= 0) return -1;
+    Estimate e;
+    if (span <= 0) return e;
+    e.covered = windows > 0 ? std::min(1.0, span / windows) : 0;
     // A word of k bases is a minimizer of its stretch about 2/(w+1) of the
     // time; where the genomes share it, it is a seed of the chain. The share
     // of the minimizers that are seeds is the chance that k bases in a row are
     // unchanged, (1 - divergence)^k.
     const double survive = std::min(1.0, found * (s_->io.w + 1) / 2.0 / span);
-    return 1 - std::pow(survive, 1.0 / s_->io.k);
+    e.divergence = 1 - std::pow(survive, 1.0 / s_->io.k);
+    return e;
 }
 
 }  // namespace spine::align

@@ -23,6 +23,14 @@ struct MapSettings {
 // distant one (see estimateDivergence and the man page's DEFAULTS).
 inline constexpr double kDistantFrom = 0.10;
 
+// Where the distant preset's chains span less than this share of the
+// estimate's windows, "auto" aligns nothing: the genomes share too little, or
+// lie further apart than minimap2 aligns, and a whole alignment would cost
+// several times a successful one for scraps. Measured on 0.5 Mb simulated
+// pairs: 0.91, 0.85, 0.71-0.75 and 0.55-0.60 at 25, 30, 33 and 36% divergence
+// (each aligned whole), 0.17-0.20 at 40% (10-14% aligned in 20-24 s).
+inline constexpr double kDistantCoverage = 1.0 / 3;
+
 // A stretch of one genome-2 record to map: bases [from, to) of record `record`.
 struct Query {
     std::size_t record = 0;
@@ -55,9 +63,14 @@ public:
     // estimated in a fraction of the time an alignment takes: windows spread
     // over genome 2 are chained against the index without being aligned, and
     // the share of a chain's seeds that match exactly gives the chance that a
-    // seed-long word survives unchanged. -1 when no window chains at all (the
-    // genomes are too far apart for these seeds, or share nothing).
-    double estimateDivergence(const Genome& g2) const;
+    // seed-long word survives unchanged. divergence is -1 when no window
+    // chains at all (the genomes are too far apart for these seeds, or share
+    // nothing); covered is the share of the windows' bases that chains span.
+    struct Estimate {
+        double divergence = -1;
+        double covered = 0;
+    };
+    Estimate estimateDivergence(const Genome& g2) const;
 
 private:
     struct State;

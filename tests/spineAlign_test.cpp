@@ -558,11 +558,17 @@ TEST(SpineAlignMapper, EstimatesTheDivergence) {
     };
     for (const Case& c : {Case{0.001, 0, 0.01}, Case{0.03, 0.015, 0.05}, Case{0.06, 0.04, 0.09},
                           Case{0.15, kDistantFrom, 0.3}}) {
-        const double e = near.estimateDivergence(genomeOf(diverge(g, c.rate, 9)));
+        const double e = near.estimateDivergence(genomeOf(diverge(g, c.rate, 9))).divergence;
         EXPECT_GE(e, c.lo) << c.rate;
         EXPECT_LE(e, c.hi) << c.rate;
     }
-    EXPECT_EQ(near.estimateDivergence(genomeOf(randomDna(200000, 6))), -1);
+    EXPECT_EQ(near.estimateDivergence(genomeOf(randomDna(200000, 6))).divergence, -1);
+    // The distant preset's chains decide whether auto aligns at all: over most
+    // of the windows 30% apart, over almost none of unrelated genomes.
+    Mapper distant;
+    ASSERT_TRUE(distant.init(g1, MapSettings{"distant", 2}, &error)) << error;
+    EXPECT_GE(distant.estimateDivergence(genomeOf(diverge(g, 0.30, 9))).covered, kDistantCoverage);
+    EXPECT_LT(distant.estimateDivergence(genomeOf(randomDna(200000, 6))).covered, kDistantCoverage);
 }
 
 TEST(SpineAlignRun, AlignsGenomesAQuarterApart) {
@@ -603,7 +609,16 @@ TEST(SpineAlignRun, SaysWhenLittleIsAligned) {
     const auto r = runAlign({"-t", "1", f1.c_str(), f2.c_str()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n");
+    // auto does not try: the distant preset's seeds chain over too little.
     EXPECT_EQ(r.err,
+              "spineAlign: warning: only 0.0% of genome 2 (0 of 20000 bp) is aligned to genome 1: the chains of their "
+              "seeds cover too little to align them (the genomes share little, or lie further apart than minimap2 "
+              "aligns); --preset distant aligns what they share, at several times the cost, and progressiveMauve "
+              "aligns more distant genomes\n");
+    const auto d = runAlign({"-t", "1", "--preset", "distant", f1.c_str(), f2.c_str()});
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.out, r.out);
+    EXPECT_EQ(d.err,
               "spineAlign: warning: only 0.0% of genome 2 (0 of 20000 bp) is aligned to genome 1: the genomes share "
               "little, or lie further apart than minimap2 aligns (about 30% of the bases differing); progressiveMauve "
               "aligns more distant genomes, and spineOrient and spineClean read its backbone file\n");
