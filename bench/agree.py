@@ -49,9 +49,9 @@ REAL = [
     ("MT-orang_vs_MT-human", "MT-orang.fa", "MT-human.fa", "mito"),
     ("t-inv_vs_q-inv", "t-inv.fa", "q-inv.fa", "test"),
     ("q-inv_vs_t-inv", "q-inv.fa", "t-inv.fa", "test"),
-    ("genome_1_vs_genome_2", "genome_1.fasta", "genome_2.fasta", "virus"),
-    ("genome_1_vs_genome_3", "genome_1.fasta", "genome_3.fasta", "virus"),
-    ("genome_2_vs_genome_3", "genome_2.fasta", "genome_3.fasta", "virus"),
+    ("genome_1_vs_genome_2", "genome_1.gbk", "genome_2.gbk", "virus"),
+    ("genome_1_vs_genome_3", "genome_1.gbk", "genome_3.gbk", "virus"),
+    ("genome_2_vs_genome_3", "genome_2.gbk", "genome_3.gbk", "virus"),
 ]
 # name, simulate_pair.py options
 SIMULATED = [
@@ -133,8 +133,7 @@ def main(argv):
     sims = [s for s in SIMULATED if not wanted or s[0] in wanted]
     files = sorted({f for r in real for f in r[1:3]})
     if files:
-        names = [f[:-6] + ".gbk" if f.startswith("genome_") else f for f in files]
-        subprocess.run(["sh", os.path.join(ROOT, "examples", "genomes", "fetch.sh"), genomes] + names, check=True)
+        subprocess.run(["sh", os.path.join(ROOT, "examples", "genomes", "fetch.sh"), genomes] + files, check=True)
 
     pairs = [(n, os.path.join(genomes, a), os.path.join(genomes, b), kind, None) for n, a, b, kind in real]
     for name, opts in sims:

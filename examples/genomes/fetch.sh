@@ -7,8 +7,8 @@
 #
 #   fetch.sh DEST [FILE...]      (default: every file in SHA256SUMS)
 #
-# GenBank files (the gemycircularviruses) are also written as FASTA
-# (genome_N.fasta), since spineAlign reads FASTA.
+# The GenBank files (the gemycircularviruses) are kept as they are: every
+# program of the suite reads GenBank through the one genome reader.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 dest=${1:?usage: fetch.sh DEST [FILE...]}
@@ -71,14 +71,4 @@ for f in "$@"; do
         rm -f "$dest/$f"
         exit 1
     fi
-done
-# FASTA copies of the GenBank files.
-for f in "$dest"/genome_[123].gbk; do
-    [ -f "$f" ] || continue
-    fa=${f%.gbk}.fasta
-    [ -s "$fa" ] && [ "$fa" -nt "$f" ] && continue
-    awk '/^ORIGIN/ { on = 1; next } /^\/\// { on = 0 } /^LOCUS/ { name = $2 }
-         on { gsub(/[0-9 \t\r]/, ""); seq = seq $0 }
-         END { print ">" name; for (i = 1; i <= length(seq); i += 80) print substr(seq, i, 80) }' "$f" > "$fa.part"
-    mv "$fa.part" "$fa"
 done

@@ -28,7 +28,7 @@ pairs=(
     "hpylori26695_vs_J99_Bslice H_pylori26695_Bslice.fasta H_pyloriJ99_Bslice.fasta"
     "banthracis_Mslice_vs_contigs B_anthracis_Mslice.fasta B_anthracis_contigs.fasta"
     "mers_EMC2012_vs_FRA-UAE EMC_2012.fna FRA-UAE.fna"
-    "genome_1_vs_genome_3 genome_1.fasta genome_3.fasta"
+    "genome_1_vs_genome_3 genome_1.gbk genome_3.gbk"
 )
 files="MT-human.fa MT-orang.fa t-inv.fa q-inv.fa H_pylori26695_Eslice.fasta H_pyloriJ99_Eslice.fasta
        H_pylori26695_Bslice.fasta H_pyloriJ99_Bslice.fasta B_anthracis_Mslice.fasta B_anthracis_contigs.fasta
