@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -374,7 +375,7 @@ void writeRow(Output& out, std::string_view name, const Genome& g, const Estimat
 }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
-    CommandLine cl(kProgram, kUsage, kOptions, {"GENOME"}, std::size_t{1} << 30);
+    CommandLine cl(kProgram, kUsage, kOptions, {"GENOME"}, SIZE_MAX);
     if (auto status = cl.parse(args, out, err)) return *status;
     const auto paths = cl.operands();
     const char* nameArg = cl.value("name");
