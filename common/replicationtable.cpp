@@ -137,6 +137,37 @@ bool readReplicationRow(const char* path, ReplicationRow& row, ReplicationProble
     return true;
 }
 
+std::string_view originSourceName(OriginSource s) noexcept {
+    switch (s) {
+        case OriginSource::Given: return "given";
+        case OriginSource::Estimated: return "estimated";
+        case OriginSource::Default: break;
+    }
+    return "default";
+}
+
+bool readReplicationFor(const char* path, std::optional<std::int64_t> length, std::string_view lengthName,
+                        std::span<const orientmap::Entry> map, ReplicationRow& row, ReplicationProblem& problem) {
+    if (!readReplicationRow(path, row, problem)) return false;
+    const std::string what = "genome '" + row.genome + "' of " + std::to_string(row.length) + " bp";
+    if (length && *length != row.length)
+        return fail(problem, row.line,
+                    what + ", but " + std::string(lengthName) + " is " + std::to_string(*length) +
+                        ": a replication table of another genome");
+    if (map.empty()) return true;
+    std::int64_t mapped = 0;
+    for (const orientmap::Entry& e : map) mapped += e.length;
+    if (mapped != row.length)
+        return fail(problem, row.line,
+                    what + ", but the map's genome 2 has " + std::to_string(mapped) +
+                        " bp: a replication table of another genome");
+    if (row.known) {
+        row.origin = orientmap::orientedPosition(map, row.origin);
+        row.terminus = orientmap::orientedPosition(map, row.terminus);
+    }
+    return true;
+}
+
 void reportReplicationProblem(Output& err, std::string_view prog, std::string_view path,
                               const ReplicationProblem& p) {
     if (p.errnum != 0) {

@@ -13,10 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "orientmap.hpp"
 #include "output.hpp"
 
 namespace spine {
@@ -55,6 +58,21 @@ bool readReplicationText(std::string_view text, std::vector<ReplicationRow>& row
 // The one row of a table that describes one genome: false (with the problem)
 // when the file holds no row or more than one.
 bool readReplicationRow(const char* path, ReplicationRow& row, ReplicationProblem& problem);
+
+// Where the origin a program used came from: its default (position 1), the
+// command line (--origin1/--origin2), or a replication table's estimate.
+enum class OriginSource { Default, Given, Estimated };
+// "default", "given", "estimated".
+std::string_view originSourceName(OriginSource s) noexcept;
+
+// The one row of the table at path for a genome of the given length (when
+// known; lengthName, e.g. "--length1", names where it came from), its origin
+// and terminus carried through spineOrient's map when map is not empty (genome
+// 2 as it was turned and ordered: the table gives positions in the genome's
+// file). A table of another length than the genome's, or than the map's, is a
+// fault: a table of another genome.
+bool readReplicationFor(const char* path, std::optional<std::int64_t> length, std::string_view lengthName,
+                        std::span<const orientmap::Entry> map, ReplicationRow& row, ReplicationProblem& problem);
 
 // "PROG: cannot open PATH: REASON", "PROG: error reading PATH: REASON",
 // "PROG: PATH: line N: WHAT" or "PROG: PATH: WHAT" on err.
