@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run run-backbone test test-release test-sanitize bench agree truth fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone test test-release test-sanitize bench agree truth origin fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -52,6 +52,12 @@ agree: build
 truth: build
 	@sh tools/prereqs.sh mauve
 	@python3 bench/truth.py $(BUILD) $(if $(FULL),--full)
+
+# spineOrigin against simulated genomes of known origin and terminus, the
+# complete S. aureus chromosomes Debian ships (origin at position 1) and the
+# time of a 5 Mb genome (bench/origin.py).
+origin: build
+	@nice -n 5 python3 bench/origin.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz

@@ -45,7 +45,9 @@ which progressiveMauve writes for an alignment of two genomes (its
  spineExport writes the listing as BED or GFF3 tracks of either genome;
  spanLabel   writes the rows of a tab-separated file as labelled ranges;
  spineGenome lists a genome's records (FASTA, FASTQ or GenBank, plain or
-             gzip) and writes it as plain FASTA, as the workflow needs it.
+             gzip) and writes it as plain FASTA, as the workflow needs it;
+ spineOrigin estimates a genome's origin and terminus of replication from
+             its GC skew and DnaA boxes, for spineStats and spinePlot.
 
 Each program has a manual page.")
 

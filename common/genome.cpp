@@ -521,3 +521,16 @@ bool readGenome(const char* path, GenomeNeeds needs, Genome& g, GenomeProblem& p
 }
 
 }  // namespace spine
+
+namespace spine {
+
+std::string genomeFileName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (base.size() > 3 && base.ends_with(".gz")) base.remove_suffix(3);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+    return std::string(base);
+}
+
+}  // namespace spine

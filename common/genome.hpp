@@ -81,6 +81,10 @@ struct Genome {
     std::int64_t length = 0;             // all records together
 };
 
+// A genome's name from its file's: the file name without its folder, ".gz" and
+// the extension before it ("dir/E_coli.fna.gz" -> "E_coli").
+std::string genomeFileName(std::string_view path);
+
 // The whole genome at once. On failure g holds no record.
 bool readGenome(const char* path, GenomeNeeds needs, Genome& g, GenomeProblem& problem);
 

@@ -80,7 +80,10 @@ std::optional<int> CommandLine::parse(std::span<const char* const> args, Output&
     }
     if (operands_.size() < operandNames_.size())
         return fail(err, "missing " + std::string(operandNames_[operands_.size()]));
-    if (operands_.size() > operandNames_.size() + extraOperands_)
+    // Compared as extras beyond the named operands, so that extraOperands_ may be
+    // SIZE_MAX ("any number") without the sum wrapping round.
+    const std::size_t extras = operands_.size() - operandNames_.size();
+    if (extras > extraOperands_)
         return fail(err, "extra operand '" + std::string(operands_[operandNames_.size() + extraOperands_]) + "'");
     return std::nullopt;
 }

@@ -51,7 +51,8 @@ public:
     // options: what the program accepts besides -h/--help and --version (the
     // table must outlive the CommandLine). operands: the names of the operands
     // the program needs, in order (used in "missing LISTING");
-    // extraOperands: how many more it accepts (0: exactly that many).
+    // extraOperands: how many more it accepts (0: exactly that many; SIZE_MAX:
+    // any number).
     CommandLine(std::string_view prog, std::string_view usage, std::span<const OptionSpec> options,
                 std::initializer_list<std::string_view> operands, std::size_t extraOperands = 0);
 

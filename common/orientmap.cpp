@@ -129,6 +129,15 @@ void reportMapProblem(Output& err, std::string_view prog, std::string_view path,
     else reportFileProblem(err, prog, path, problem.what);
 }
 
+std::int64_t orientedPosition(std::span<const Entry> entries, std::int64_t p) noexcept {
+    for (const Entry& e : entries) {
+        if (p < e.originalStart || p - e.originalStart >= e.length) continue;
+        const std::int64_t into = p - e.originalStart;  // 0 .. length-1
+        return e.newStart + (e.turned ? e.length - 1 - into : into);
+    }
+    return 0;
+}
+
 Summary summarize(std::span<const Entry> entries) {
     // Each unit's first original and first new position: a unit moved when the
     // two differ.

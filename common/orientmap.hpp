@@ -62,6 +62,12 @@ bool readMapFile(const char* path, std::vector<Entry>& entries, Problem& problem
 // "PROG: PATH: line N: WHAT" (or the open or read failure) on err.
 void reportMapProblem(Output& err, std::string_view prog, std::string_view path, const Problem& problem);
 
+// Where position p of genome 2 as its file had it (the aligner's concatenation
+// of the records, from 1) lies in the oriented genome; 0 when p lies in no
+// record. A turned record reads backwards, so its first base becomes its last.
+// entries are a map as readMap checked it.
+std::int64_t orientedPosition(std::span<const Entry> entries, std::int64_t p) noexcept;
+
 // What the orientation did to genome 2: its records, how many were turned, and
 // how many moved (a record moved when its unit starts elsewhere than before;
 // turning alone moves nothing).

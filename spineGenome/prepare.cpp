@@ -48,14 +48,7 @@ void writeFastaRecord(Output& out, std::string_view name, std::string_view bases
     }
 }
 
-std::string genomeName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (base.size() > 3 && base.ends_with(".gz")) base.remove_suffix(3);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
-    return std::string(base);
-}
+std::string genomeName(std::string_view path) { return genomeFileName(path); }
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
     CommandLine cl(kProgram, kUsage, kOptions, {"GENOME"});

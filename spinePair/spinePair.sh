@@ -3,17 +3,19 @@
 #
 #   spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 #
-# Runs spineAlign, spineOrient, spineClean, pairCoords, spineTrace, spinePlot
-# and spineStats, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the file names
-# without .gz and their extension):
+# Runs spineOrigin, spineAlign, spineOrient, spineClean, pairCoords, spineTrace,
+# spinePlot and spineStats, and writes into OUTDIR, for PAIR = NAME1_vs_NAME2 (the
+# file names without .gz and their extension):
+#   PAIR.origin1.tsv,       spineOrigin's origin and terminus of replication of
+#   PAIR.origin2.tsv        each genome (the plot and the figures use them)
 #   PAIR.backbone           spineAlign's two-genome backbone file
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
 #   PAIR.map.tsv            genome 1, and where each of its records went
 #   PAIR.mauve, PAIR.homblk the intermediate files
 #   PAIR.listing            the backbone listing
 #   PAIR.svg                its plot
-#   PAIR.stats.tsv          spineStats' figures of the listing (the summary
-#                           this script prints comes from them)
+#   PAIR.stats.tsv          spineStats' figures of the listing, with the origins
+#                           used (the summary this script prints comes from them)
 # Every file is written under a temporary name and renamed when its step has
 # succeeded (spineOrient does so for the map itself). The programs are taken from the folder of this script when they
 # are there (a build or an installation), otherwise from the PATH.
@@ -24,9 +26,10 @@ usage() {
     cat <<'USAGE'
 usage: spinePair [spineAlign options] GENOME1 GENOME2 OUTDIR
 Aligns two genomes (FASTA, plain or gzip) with spineAlign and runs the whole
-pipeline: spineOrient, spineClean, pairCoords, spineTrace and spinePlot. Writes
-NAME1_vs_NAME2.listing, its plot NAME1_vs_NAME2.svg and the files between them
-into OUTDIR. Options (--preset, -t/--threads, --min-gap, --min-len, --paf) go
+pipeline: spineOrient, spineClean, pairCoords, spineTrace, spinePlot and
+spineStats, with each genome's origin and terminus of replication as spineOrigin
+estimates them. Writes NAME1_vs_NAME2.listing, its plot NAME1_vs_NAME2.svg and
+the files between them into OUTDIR. Options (--preset, -t/--threads, --min-gap, --min-len, --paf) go
 to spineAlign; -h/--help shows this text, --version the version.
 USAGE
 }
@@ -87,7 +90,7 @@ find_prog() {
     else echo "$prog: $1 not found beside $0 or on the PATH" >&2; return 1
     fi
 }
-for p in spineAlign spineOrient spineClean pairCoords spineTrace spinePlot spineStats; do
+for p in spineOrigin spineAlign spineOrient spineClean pairCoords spineTrace spinePlot spineStats; do
     path=$(find_prog "$p") || exit 1
     eval "bin_$p=\$path"
 done
@@ -117,6 +120,10 @@ step() {
 }
 
 step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
+# Where replication starts and ends in each genome, in the genome file's
+# coordinates (spineStats and spinePlot carry genome 2's through the map).
+step "$out.origin1.tsv" "$bin_spineOrigin" "$g1"
+step "$out.origin2.tsv" "$bin_spineOrigin" "$g2"
 step "$out.oriented.backbone" "$bin_spineOrient" --map "$out.map.tsv" "$out.backbone" "$g2"
 step "$out.mauve" "$bin_spineClean" "$out.oriented.backbone"
 step "$out.homblk" "$bin_pairCoords" "$out.mauve"
@@ -125,14 +132,17 @@ step "$out.listing" "$bin_spineTrace" "$out.homblk"
 # Under the plot's title: how genome 2 was oriented, as spineOrient reads its map.
 note=$("$bin_spineOrient" --note "$out.map.tsv") || exit 1
 if [ -n "$note" ]; then
-    step "$out.svg" "$bin_spinePlot" --note "$note" "$out.listing"
+    step "$out.svg" "$bin_spinePlot" --note "$note" --replication1 "$out.origin1.tsv" \
+        --replication2 "$out.origin2.tsv" --map "$out.map.tsv" "$out.listing"
 else
-    step "$out.svg" "$bin_spinePlot" "$out.listing"
+    step "$out.svg" "$bin_spinePlot" --replication1 "$out.origin1.tsv" --replication2 "$out.origin2.tsv" \
+        --map "$out.map.tsv" "$out.listing"
 fi
 
 # The summary: spineStats' figures of the listing (the ones the plot shows),
 # as words.
-step "$out.stats.tsv" "$bin_spineStats" "$out.listing"
+step "$out.stats.tsv" "$bin_spineStats" --replication1 "$out.origin1.tsv" --replication2 "$out.origin2.tsv" \
+    --map "$out.map.tsv" "$out.listing"
 awk -F '\t' -v pair="$pair" -v note="$note" '
     function count(n, one, many) { return n " " (n == 1 ? one : many) }
     NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
@@ -144,6 +154,11 @@ awk -F '\t' -v pair="$pair" -v note="$note" '
         if ($col["backbone_share"] == "NA") print "backbone: no aligned length"
         else printf "backbone: %s of %s aligned bp of genome 1 (%.2f%%)\n", $col["backbone_bp1"], $col["aligned_bp1"],
             100 * $col["backbone_share"]
-        if (note != "") print note }' "$out.stats.tsv"
+        if (note != "") print note
+        for (g = 1; g <= 2; g++) {
+            if ($col["origin_source" g] == "estimated")
+                printf "genome %d: origin %s, terminus %s (estimated)\n", g, $col["origin" g], $col["terminus" g]
+            else printf "genome %d: origin unknown, position 1 used\n", g
+        } }' "$out.stats.tsv"
 echo "listing: $out.listing"
 echo "plot:    $out.svg"

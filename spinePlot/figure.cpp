@@ -100,7 +100,7 @@ private:
 // The legend: the backbone blocks by colour, the other row classes, and for a
 // large input how it was reduced. Returns the baseline of its last line, which
 // decides the height of the picture.
-int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
+int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn, const Replication* rep) {
     const ListingFigures& sum = model.figures();
     const TextInterner& blocks = model.backboneBlocks();
     const SegmentLayer& dots = model.dotPlot();
@@ -148,8 +148,22 @@ int writeLegend(std::string& s, const Model& model, const PanelPixels& drawn) {
                 appendGrouped(t, kBoxedInversions);
                 t += ')';
             }
-            t += "; dashed: the anti-diagonal, where inversions about the origin or terminus lie";
+            if (!rep) t += "; dashed: the anti-diagonal, where inversions about the origin or terminus lie";
             flow.item(kInversionClass, t, t.size());
+        }
+        if (rep && sum.rows > 0) {
+            flow.newLine();
+            t = "Replication";
+            flow.item(kNothing, t, t.size(), true);
+            t = "ori, ter: origin and terminus of genome 1 (top) and genome 2 (right edge); dashed: the line "
+                "through them where inversions about the origin or terminus lie";
+            flow.item(kNothing, t, t.size());
+            t.clear();
+            for (int g = 0; g < 2; ++g) {
+                t += g == 0 ? "Origin of genome 1 " : ", of genome 2 ";
+                t += rep->source[g] == OriginSource::Estimated ? "estimated" : "at position 1 (not estimated)";
+            }
+            flow.item(kNothing, t, t.size());
         }
     }
 
@@ -221,12 +235,13 @@ void figures(const ListingFigures& sum, std::string& counts, std::string& cover)
     cover += " bp aligned";
 }
 
-void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note) {
+void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note,
+                 const Replication* rep) {
     std::string panels;
-    const PanelPixels drawn = writePanels(panels, model);
+    const PanelPixels drawn = writePanels(panels, model, rep);
     // The legend decides the height, so it is laid out before the header.
     std::string legend;
-    const int legendBottom = writeLegend(legend, model, drawn);
+    const int legendBottom = writeLegend(legend, model, drawn, rep);
 
     std::string counts, cover;
     figures(model.figures(), counts, cover);

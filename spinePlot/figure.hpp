@@ -16,8 +16,11 @@ inline constexpr std::size_t kLegendBlocks = 12;
 
 // Writes the SVG of a finished model (Model::finish called); name is the
 // title (the pair); note, when not empty, is a line under the
-// figures (how genome 2 was oriented, say).
-void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note = {});
+// figures (how genome 2 was oriented, say); rep, when given, where
+// replication starts and ends in each genome (marked, and the
+// inversion-symmetry line through them).
+void writeFigure(Output& out, const Model& model, std::string_view name, std::string_view note = {},
+                 const Replication* rep = nullptr);
 
 // The figures of the title line, as plain text.
 std::string figuresLine(const ListingFigures& sum);

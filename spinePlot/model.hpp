@@ -16,6 +16,7 @@
 #include "layers.hpp"
 #include "listing.hpp"
 #include "listingfigures.hpp"
+#include "replicationtable.hpp"
 
 namespace spine::plot {
 
@@ -44,6 +45,16 @@ struct BlockSpan {
     std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the longest row's ends
     std::uint64_t c1 = 0, c2 = 0;                   // its circular numbers
     std::uint64_t length = 0;                       // its genome-1 length
+};
+
+// Where replication starts and ends in each genome, for the marks on the dot
+// plot's edges and the inversion-symmetry line through them: positions from 1
+// in the listing's coordinates.
+struct Replication {
+    std::int64_t length[2] = {0, 0};    // 0: the genome's largest position in the listing
+    std::int64_t origin[2] = {1, 1};
+    std::int64_t terminus[2] = {0, 0};  // 0: the point opposite the origin
+    OriginSource source[2] = {OriginSource::Default, OriginSource::Default};
 };
 
 // The extent of an inversion in the dot plot.

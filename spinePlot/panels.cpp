@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "style.hpp"
@@ -24,6 +25,8 @@ struct Frame {
     double py(std::uint64_t y) const {
         return kTop + kPad + kPlot - static_cast<double>(y) * kPlot / static_cast<double>(maxY);
     }
+    double pxAt(double x) const { return left + kPad + x * kPlot / static_cast<double>(maxX); }
+    double pyAt(double y) const { return kTop + kPad + kPlot - y * kPlot / static_cast<double>(maxY); }
 };
 
 // Calls f(value) for every tick from 0 to max without overflowing.
@@ -250,16 +253,124 @@ void writeMarks(std::string& s, const Frame& f, const std::vector<Mark>& marks, 
 // balanced) on the anti-diagonal. A dashed guide line draws the anti-diagonal,
 // and every inversion gets a light box, a few pixels at least, so that short
 // ones show and the pattern reads at a glance.
-void writeInversions(std::string& s, const Frame& f, const std::vector<InversionBox>& boxes) {
-    s += "<path stroke=\"#999999\" stroke-width=\"1\" stroke-dasharray=\"4 4\" fill=\"none\" d=\"M";
-    appendCoord(s, f.px(0));
-    s += ' ';
-    appendCoord(s, f.py(f.maxY));
-    s += 'L';
-    appendCoord(s, f.px(f.maxX));
-    s += ' ';
-    appendCoord(s, f.py(0));
+//
+// With the origins and termini of replication known, the line is the one of
+// inversions symmetric about them: a position a share f of the way along one
+// replichore of genome 1 lies a share f of the way along the other replichore
+// of genome 2, from the same origin. That is two straight arms on the torus of
+// the two circles, from (origin1, origin2) to (terminus1, terminus2), one
+// running forward in genome 1 and backward in genome 2 and one the other way,
+// cut where they cross the panel's edges. With both origins at position 1 and
+// each terminus opposite, it is the anti-diagonal.
+struct Axes {
+    double length[2], origin[2], terminus[2];
+};
+
+// One arm: from (x0, y0) by (dx, dy), both coordinates taken round their
+// circles of length L1 and L2 (positions 0..L), in pieces that stay inside the
+// panel.
+void appendArm(std::string& d, const Frame& f, const Axes& a, double dx, double dy) {
+    const double x0 = a.origin[0], y0 = a.origin[1], L1 = a.length[0], L2 = a.length[1];
+    std::vector<double> cuts = {0, 1};
+    for (const auto& [start, step, L] : {std::tuple{x0, dx, L1}, std::tuple{y0, dy, L2}}) {
+        if (step == 0) continue;
+        // The multiples of L the coordinate passes on its way.
+        const double from = std::min(start, start + step), to = std::max(start, start + step);
+        for (double b = std::ceil(from / L) * L; b <= to; b += L) {
+            const double t = (b - start) / step;
+            if (t > 0 && t < 1) cuts.push_back(t);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double t0 = cuts[i], t1 = cuts[i + 1];
+        if (t1 - t0 < 1e-12) continue;
+        // The piece's middle says which copy of the circle it lies in.
+        const double mid = (t0 + t1) / 2;
+        const double kx = std::floor((x0 + mid * dx) / L1) * L1, ky = std::floor((y0 + mid * dy) / L2) * L2;
+        d += 'M';
+        appendCoord(d, f.pxAt(x0 + t0 * dx - kx));
+        d += ' ';
+        appendCoord(d, f.pyAt(y0 + t0 * dy - ky));
+        d += 'L';
+        appendCoord(d, f.pxAt(x0 + t1 * dx - kx));
+        d += ' ';
+        appendCoord(d, f.pyAt(y0 + t1 * dy - ky));
+    }
+}
+
+void writeSymmetryLine(std::string& s, const Frame& f, const Axes& a) {
+    // The replichores: origin forward to terminus (right), terminus forward to
+    // origin (left).
+    double right[2], left[2];
+    for (int g = 0; g < 2; ++g) {
+        right[g] = std::fmod(a.terminus[g] - a.origin[g] + a.length[g], a.length[g]);
+        left[g] = a.length[g] - right[g];
+    }
+    std::string d;
+    appendArm(d, f, a, right[0], -left[1]);
+    appendArm(d, f, a, -left[0], right[1]);
+    s += "<path stroke=\"#999999\" stroke-width=\"1\" stroke-dasharray=\"4 4\" fill=\"none\" d=\"";
+    s += d;
     s += "\"/>\n";
+}
+
+// "ori" and "ter" on the dot plot's top edge (genome 1) and right edge
+// (genome 2), a small triangle pointing at the position.
+void writeReplicationMarks(std::string& s, const Frame& f, const Axes& a) {
+    std::string d, t;
+    const double right = f.left + kPanel;
+    for (int k = 0; k < 2; ++k) {
+        const char* label = k == 0 ? "ori" : "ter";
+        const double x = f.pxAt(k == 0 ? a.origin[0] : a.terminus[0]);
+        d += 'M';
+        appendCoord(d, x - 4);
+        d += ' ';
+        appendWhole(d, kTop);
+        d += "h8l-4 7Z";
+        t += "<text x=\"";
+        appendCoord(t, x);
+        t += "\" y=\"";
+        appendWhole(t, kTop + 17);
+        t += "\" text-anchor=\"middle\">";
+        t += label;
+        t += "</text>\n";
+        const double y = f.pyAt(k == 0 ? a.origin[1] : a.terminus[1]);
+        d += 'M';
+        appendCoord(d, right);
+        d += ' ';
+        appendCoord(d, y - 4);
+        d += "v8l-7 -4Z";
+        t += "<text x=\"";
+        appendCoord(t, right - 10);
+        t += "\" y=\"";
+        appendCoord(t, y + 3.5);
+        t += "\" text-anchor=\"end\">";
+        t += label;
+        t += "</text>\n";
+    }
+    s += "<g class=\"replication\" font-size=\"10\" fill=\"#444444\">\n<path d=\"";
+    s += d;
+    s += "\"/>\n";
+    s += t;
+    s += "</g>\n";
+}
+
+void writeInversions(std::string& s, const Frame& f, const std::vector<InversionBox>& boxes, const Axes* axes) {
+    if (axes) {
+        writeSymmetryLine(s, f, *axes);
+        writeReplicationMarks(s, f, *axes);
+    } else {
+        s += "<path stroke=\"#999999\" stroke-width=\"1\" stroke-dasharray=\"4 4\" fill=\"none\" d=\"M";
+        appendCoord(s, f.px(0));
+        s += ' ';
+        appendCoord(s, f.py(f.maxY));
+        s += 'L';
+        appendCoord(s, f.px(f.maxX));
+        s += ' ';
+        appendCoord(s, f.py(0));
+        s += "\"/>\n";
+    }
     if (boxes.empty()) return;
     constexpr double kMinBox = 7;
     std::string d;
@@ -346,11 +457,25 @@ void writeBlockLabels(std::string& s, const Frame& f, const std::vector<BlockSpa
 
 }  // namespace
 
-PanelPixels writePanels(std::string& s, const Model& model) {
+PanelPixels writePanels(std::string& s, const Model& model, const Replication* rep) {
     Frame dot;
     dot.left = kLeft1;
     dot.maxX = std::max<std::uint64_t>(model.maxGenome1(), 1);
     dot.maxY = std::max<std::uint64_t>(model.maxGenome2(), 1);
+    Axes axes{};
+    if (rep) {
+        // The axes run to the genomes' lengths, so that the circles close where
+        // the panel ends.
+        std::uint64_t* max[2] = {&dot.maxX, &dot.maxY};
+        for (int g = 0; g < 2; ++g) {
+            if (rep->length[g] > 0) *max[g] = std::max(*max[g], static_cast<std::uint64_t>(rep->length[g]));
+            const double L = static_cast<double>(*max[g]);
+            axes.length[g] = L;
+            axes.origin[g] = std::fmod(static_cast<double>(rep->origin[g]), L);
+            axes.terminus[g] = rep->terminus[g] > 0 ? std::fmod(static_cast<double>(rep->terminus[g]), L)
+                                                    : std::fmod(axes.origin[g] + L / 2, L);
+        }
+    }
     dot.ax = genomeAxis(dot.maxX);
     dot.ay = genomeAxis(dot.maxY);
     Frame ord;
@@ -375,7 +500,7 @@ PanelPixels writePanels(std::string& s, const Model& model) {
         }
     }
 
-    if (model.figures().rows != 0) writeInversions(s, dot, model.inversions());
+    if (model.figures().rows != 0) writeInversions(s, dot, model.inversions(), rep ? &axes : nullptr);
 
     PanelPixels drawn;
     const SegmentLayer& dots = model.dotPlot();

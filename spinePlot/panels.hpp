@@ -15,7 +15,9 @@ struct PanelPixels {
     std::size_t dotPlot = 0, orders = 0;
 };
 
-// Appends both panels of a finished model to s.
-PanelPixels writePanels(std::string& s, const Model& model);
+// Appends both panels of a finished model to s; with rep, the origins and
+// termini of replication are marked and the inversion-symmetry line runs
+// through them.
+PanelPixels writePanels(std::string& s, const Model& model, const Replication* rep = nullptr);
 
 }  // namespace spine::plot

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "model.hpp"
 #include "output.hpp"
 
 namespace spine::plot {
@@ -19,11 +20,17 @@ namespace spine::plot {
 inline constexpr std::string_view kProgram = "spinePlot";
 
 inline constexpr std::string_view kUsage =
-    "usage: spinePlot [--title TEXT] [--note TEXT] LISTING > plot.svg\n"
+    "usage: spinePlot [--title TEXT] [--note TEXT] [--replication1 FILE] [--replication2 FILE]\n"
+    "                 [--map MAP] LISTING > plot.svg\n"
     "Draws the backbone listing written by spineTrace as one SVG picture: a synteny dot plot\n"
     "of the two genomes and the circular orders of their blocks.\n"
-    "  --title TEXT  the title (default: the listing's file name without folder and extension)\n"
-    "  --note TEXT   a line under the title (e.g. how genome 2 was oriented)\n";
+    "  --title TEXT          the title (default: the listing's file name without folder and extension)\n"
+    "  --note TEXT           a line under the title (e.g. how genome 2 was oriented)\n"
+    "  --replication1 FILE   spineOrigin's table of genome 1 (and --replication2 of genome 2): the\n"
+    "                        origin and terminus are marked and the inversion-symmetry line runs\n"
+    "                        through them instead of the anti-diagonal\n"
+    "  --map MAP             spineOrient's map of genome 2: --replication2's positions are carried\n"
+    "                        to where genome 2's records went\n";
 
 // The whole program: args are the command-line arguments after the program name.
 // Returns the exit status.
@@ -36,6 +43,10 @@ std::string_view pairName(std::string_view path) noexcept;
 // The same on a listing already in memory; name is used in messages, its
 // pairName as the title, note (when not empty) under it.
 int runOnBytes(std::string_view data, std::string_view name, Output& out, Output& err,
-               std::string_view note = {});
+               std::string_view note = {}, const Replication* rep = nullptr);
+
+// Reads the replication tables (path empty: none; genome 2's carried through
+// the map at mapPath when not empty) into rep. False with the message on err.
+bool readReplication(const std::string (&paths)[2], const std::string& mapPath, Replication& rep, Output& err);
 
 }  // namespace spine::plot

@@ -20,7 +20,7 @@ bool readLength(std::string_view text, std::int64_t& v) {
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err) {
     static constexpr OptionSpec kOptions[] = {
         {"length1", 0, true}, {"length2", 0, true}, {"origin1", 0, true}, {"origin2", 0, true}, {"inversions", 0, true},
-        {"map", 0, true},
+        {"map", 0, true}, {"replication1", 0, true}, {"replication2", 0, true},
     };
     CommandLine cl(kProgram, kUsage, kOptions, {"LISTING"});
     if (const auto status = cl.parse(args, out, err)) return status;
@@ -34,7 +34,12 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
         opt.map = v;
     }
     for (int g = 0; g < 2; ++g) {
-        const std::string length = "length" + std::to_string(g + 1), origin = "origin" + std::to_string(g + 1);
+        const std::string length = "length" + std::to_string(g + 1), origin = "origin" + std::to_string(g + 1),
+                          replication = "replication" + std::to_string(g + 1);
+        if (const char* v = cl.value(replication)) {
+            if (!*v) return cl.fail(err, "--" + replication + " needs a file name");
+            opt.replication[g] = v;
+        }
         std::int64_t n;
         if (const char* v = cl.value(length)) {
             if (!readLength(v, n))
@@ -47,6 +52,7 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
                 return cl.fail(err, "--" + origin + " must be a position (a whole number from 1), not '" + v + "'");
             opt.origin[g] = n;
             opt.originGiven[g] = true;
+            opt.originSource[g] = OriginSource::Given;
         }
     }
     for (int g = 0; g < 2; ++g) {
@@ -55,6 +61,50 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
                                     " lies beyond --length" + std::to_string(g + 1) + " " + std::to_string(*opt.length[g]));
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> twiceTerminus(const Options& opt, int g) noexcept {
+    if (!opt.length[g]) return std::nullopt;
+    if (opt.terminus[g]) return 2 * *opt.terminus[g];
+    const std::int64_t L = *opt.length[g];
+    std::int64_t t2 = 2 * opt.origin[g] + L;
+    if (t2 > 2 * L) t2 -= 2 * L;
+    return t2;
+}
+
+bool useReplication(Options& opt, std::span<const orientmap::Entry> map, Output& err) {
+    for (int g = 0; g < 2; ++g) {
+        if (opt.replication[g].empty()) continue;
+        const std::string n = std::to_string(g + 1);
+        const char* path = opt.replication[g].c_str();
+        ReplicationRow row;
+        ReplicationProblem problem;
+        if (!readReplicationFor(path, opt.length[g], "--length" + n, g == 1 ? map : std::span<const orientmap::Entry>(),
+                                row, problem)) {
+            reportReplicationProblem(err, kProgram, path, problem);
+            return false;
+        }
+        // The table knows the genome's length when the command line does not.
+        opt.length[g] = row.length;
+        if (opt.originGiven[g]) {
+            // --originN wins over the estimate; the terminus is then opposite it.
+            if (opt.origin[g] > row.length) {
+                reportProblem(err, kProgram,
+                              "--origin" + n + " " + std::to_string(opt.origin[g]) + " lies beyond the length " +
+                                  std::to_string(row.length) + " of " + opt.replication[g]);
+                return false;
+            }
+        } else if (row.known) {
+            opt.origin[g] = row.origin;
+            opt.terminus[g] = row.terminus;
+            opt.originSource[g] = OriginSource::Estimated;
+        } else {
+            reportFileProblem(err, kProgram, opt.replication[g],
+                              "the origin of '" + row.genome + "' is unknown: genome " + n +
+                                  "'s origin is taken as position 1 (the default)");
+        }
+    }
+    return true;
 }
 
 }  // namespace spine::stats

@@ -16,17 +16,21 @@ namespace {
 
 // Reads every row, then writes. Nothing goes to out (or to the inversions
 // file) before the whole listing has been read and checked.
-int tally(LineReader& in, std::string_view name, const Options& opt, Output& out, Output& err,
+int tally(LineReader& in, std::string_view name, const Options& given, Output& out, Output& err,
           std::string* inversionsOut) {
-    Tally t(opt);
+    Options opt = given;
+    std::vector<orientmap::Entry> entries;
     if (!opt.map.empty()) {
-        // A draft: where each record of genome 2 lies in the listing's numbering.
-        std::vector<orientmap::Entry> entries;
         orientmap::Problem problem;
         if (!orientmap::readMapFile(opt.map.c_str(), entries, problem)) {
             orientmap::reportMapProblem(err, kProgram, opt.map, problem);
             return 1;
         }
+    }
+    if (!useReplication(opt, entries, err)) return 1;
+    Tally t(opt);
+    if (!opt.map.empty()) {
+        // A draft: where each record of genome 2 lies in the listing's numbering.
         RecordStarts records;
         for (const orientmap::Entry& e : entries) records.starts.push_back(e.newStart);
         std::sort(records.starts.begin(), records.starts.end());

@@ -21,29 +21,48 @@
 #include "listingrow.hpp"
 #include "order.hpp"
 #include "output.hpp"
+#include "replicationtable.hpp"
 
 namespace spine::stats {
 
 inline constexpr std::string_view kProgram = "spineStats";
 
 inline constexpr std::string_view kUsage =
-    "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P] [--inversions FILE]\n"
-    "                  [--map MAP]\n"
+    "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P]\n"
+    "                  [--replication1 FILE --replication2 FILE] [--inversions FILE] [--map MAP]\n"
     "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
     "each genome, inversions, breakpoints, double-cut-and-join distance) and writes a header line\n"
     "and one tab-separated row. --length1/--length2 give the genome lengths (for the shares of each\n"
     "genome and the inversions' positions), --origin1/--origin2 the origins of replication\n"
-    "(default 1), --inversions a file for one line per inversion, --map spineOrient's map of a\n"
-    "draft genome 2 (no adjacency across a join of two contigs; adds the column contig_joins).\n";
+    "(default 1), --replication1/--replication2 spineOrigin's tables (the estimated origin and\n"
+    "terminus, unless --origin1/--origin2 is given; adds the columns of the origins used),\n"
+    "--inversions a file for one line per inversion, --map spineOrient's map of a draft genome 2\n"
+    "(no adjacency across a join of two contigs; adds the column contig_joins).\n";
 
 struct Options {
     std::string listing;
     std::optional<std::int64_t> length[2];
     std::int64_t origin[2] = {1, 1};
     bool originGiven[2] = {false, false};
+    std::string replication[2];  // spineOrigin's table of each genome; empty: none
+    OriginSource originSource[2] = {OriginSource::Default, OriginSource::Default};
+    std::optional<std::int64_t> terminus[2];  // the estimated terminus (else origin + length/2)
     std::string inversions;  // empty: none
     std::string map;         // spineOrient's map of genome 2; empty: none
 };
+
+// With a replication table, the tables say which origins were used.
+inline bool showsOrigins(const Options& opt) noexcept { return !opt.replication[0].empty() || !opt.replication[1].empty(); }
+
+// Twice the terminus of genome g (twice, so that origin + length/2 stays
+// exact): the estimated one, or the point opposite the origin; empty without
+// the genome's length.
+std::optional<std::int64_t> twiceTerminus(const Options& opt, int g) noexcept;
+
+// Reads the replication tables of opt into its origins and termini (genome 2's
+// carried through the map when map is not empty). False with the message on
+// err.
+bool useReplication(Options& opt, std::span<const orientmap::Entry> map, Output& err);
 
 // Genome 2's records as spineOrient's map places them: the new starts, in
 // order, and the position after the last record.
@@ -95,6 +114,7 @@ public:
     const Summary& finish();
 
     const Summary& summary() const noexcept { return sum_; }
+    const Options& options() const noexcept { return opt_; }
     const BigArray<Inversion>& inversions() const noexcept { return listing_.inversions(); }
     InversionLine describe(const Inversion& inv) const;
 

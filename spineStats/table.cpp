@@ -50,11 +50,47 @@ void appendHeader(std::string& s, const std::string_view (&columns)[N]) {
     s += '\n';
 }
 
+// The origins used, with a replication table: for each genome the origin, the
+// terminus (NA without the genome's length) and where the origin came from.
+void appendOriginHeader(std::string& s) {
+    for (const char* n : {"1", "2"}) {
+        s += "\torigin";
+        s += n;
+        s += "\tterminus";
+        s += n;
+        s += "\torigin_source";
+        s += n;
+    }
+}
+
+void appendOrigins(std::string& s, const Options& opt) {
+    for (int g = 0; g < 2; ++g) {
+        s += '\t';
+        appendSigned(s, opt.origin[g]);
+        s += '\t';
+        // The point opposite the origin falls between two positions on a
+        // genome of odd length: written with its half.
+        if (const auto t2 = twiceTerminus(opt, g)) {
+            appendSigned(s, *t2 / 2);
+            if (*t2 % 2) s += ".5";
+        } else {
+            s += "NA";
+        }
+        s += '\t';
+        s += originSourceName(opt.originSource[g]);
+    }
+}
+
 }  // namespace
 
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
     std::string t;
     appendHeader(t, kColumns);
+    if (showsOrigins(opt)) {
+        t.pop_back();
+        appendOriginHeader(t);
+        t += '\n';
+    }
     if (!opt.map.empty()) {
         // A draft: the last column says how many joins of contigs were not
         // counted as adjacencies.
@@ -89,6 +125,7 @@ void writeSummary(Output& out, std::string_view listing, const Summary& s, const
     } else {
         t += "\tNA\tNA";
     }
+    if (showsOrigins(opt)) appendOrigins(t, opt);
     if (!opt.map.empty()) {
         t += '\t';
         if (s.order) appendUnsigned(t, s.order->joins);
@@ -99,8 +136,14 @@ void writeSummary(Output& out, std::string_view listing, const Summary& s, const
 }
 
 void writeInversions(Output& out, const Tally& tally) {
+    const Options& opt = tally.options();
     std::string t;
     appendHeader(t, kInversionColumns);
+    if (showsOrigins(opt)) {
+        t.pop_back();
+        appendOriginHeader(t);
+        t += '\n';
+    }
     out.put(t);
     std::uint64_t k = 0;
     for (const Inversion& inv : tally.inversions()) {
@@ -126,6 +169,7 @@ void writeInversions(Output& out, const Tally& tally) {
                 else t += "NA";
             }
         }
+        if (showsOrigins(opt)) appendOrigins(t, opt);
         t += '\n';
         out.put(t);
     }

@@ -65,7 +65,7 @@ InversionLine Tally::describe(const Inversion& inv) const {
         const Wide o2 = 2 * static_cast<Wide>(opt_.origin[g]);
         line.twiceLength[g] = static_cast<std::int64_t>(L2);
         line.originOffset[g] = circularOffset(c2, o2, L2);
-        line.terminusOffset[g] = circularOffset(c2, o2 + L2 / 2, L2);
+        line.terminusOffset[g] = circularOffset(c2, static_cast<Wide>(*twiceTerminus(opt_, g)), L2);
     }
     return line;
 }

@@ -2,6 +2,7 @@
 // command lines and what each must come to.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,30 @@ TEST(CommandLine, Table) {
         EXPECT_EQ(r.status, c.status) << line;
         EXPECT_EQ(r.status == -1 ? seen(cl) : r.out, c.out) << line;
         EXPECT_EQ(r.err, c.err) << line;
+    }
+}
+
+// Any number of operands after the named ones (SIZE_MAX): the count of extras
+// must not wrap round when added to the named ones.
+TEST(CommandLine, AnyNumberOfOperands) {
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        std::string seenOrErr;
+    } cases[] = {
+        {{"a"}, -1, "[a]"},
+        {{"a", "b"}, -1, "[a][b]"},
+        {{"a", "b", "c", "--flag", "d"}, -1, "flag [a][b][c][d]"},
+        {{}, 1, "prog: missing IN\n" + std::string(kUsage)},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl("prog", kUsage, kOptions, {"IN"}, SIZE_MAX);
+        const auto r = capture([&](Output& out, Output& err) {
+            const auto status = cl.parse(c.args, out, err);
+            return status ? *status : -1;
+        });
+        EXPECT_EQ(r.status, c.status) << c.args.size();
+        EXPECT_EQ(r.status == -1 ? seen(cl) : r.err, c.seenOrErr) << c.args.size();
     }
 }
 

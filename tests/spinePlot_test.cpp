@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "model.hpp"
 #include "output.hpp"
 #include "plot.hpp"
+#include "style.hpp"
 #include "svgtext.hpp"
 
 using namespace spine;
@@ -534,4 +537,100 @@ TEST(SpinePlotSvg, EveryBackboneBlockIsNumberedAndInversionsAreBoxed) {
     EXPECT_EQ(std::count(path.begin(), path.end(), 'Z'), 11) << path;
     EXPECT_NE(r.out.find("11 runs of reverse rows in falling genome-2 order, boxed"), std::string::npos);
     EXPECT_NE(r.out.find("stroke-dasharray"), std::string::npos) << "the anti-diagonal";
+}
+
+namespace {
+
+// The pieces of the dashed guide line ("Mx yLx y" each) in a plot's SVG.
+std::vector<std::array<double, 4>> guidePieces(const std::string& svg) {
+    const std::string key = "stroke-dasharray=\"4 4\" fill=\"none\" d=\"";
+    const std::size_t at = svg.find(key);
+    std::vector<std::array<double, 4>> pieces;
+    if (at == std::string::npos) return pieces;
+    const std::size_t from = at + key.size();
+    std::string d = svg.substr(from, svg.find('"', from) - from);
+    std::replace(d.begin(), d.end(), 'M', ' ');
+    std::replace(d.begin(), d.end(), 'L', ' ');
+    std::istringstream in(d);
+    std::array<double, 4> p;
+    while (in >> p[0] >> p[1] >> p[2] >> p[3]) pieces.push_back(p);
+    return pieces;
+}
+
+}  // namespace
+
+TEST(SpinePlotSvg, SymmetryLineRunsThroughOriginsAndTermini) {
+    // Two 1000 bp genomes: a forward stretch and an inversion, so the dot plot
+    // has rows and the guide line is drawn.
+    const std::string file = row("1", "400", "1", "400", 1, "A", 1, 1) + row("401", "600", "-401", "-600", 2, "RC", 2, 2) +
+                             row("601", "1000", "601", "1000", 3, "A", 3, 3);
+    const auto pixelX = [](double x) { return kLeft1 + kPad + x * kPlot / 1000.0; };
+    const auto pixelY = [](double y) { return kTop + kPad + kPlot - y * kPlot / 1000.0; };
+    const auto has = [](const std::vector<std::array<double, 4>>& pieces, double x, double y) {
+        for (const auto& p : pieces)
+            for (int k = 0; k < 4; k += 2)
+                if (std::abs(p[k] - x) < 0.11 && std::abs(p[k + 1] - y) < 0.11) return true;
+        return false;
+    };
+    // Without tables: the anti-diagonal, no marks.
+    PlotRun r = plotBytes(file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto pieces = guidePieces(r.out);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(r.out.find("class=\"replication\""), std::string::npos);
+    EXPECT_NE(r.out.find("dashed: the anti-diagonal"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        Replication rep;
+        std::size_t pieces;  // pieces the two arms are cut into at the panel's edges
+    } cases[] = {
+        // Origins off position 1, termini not opposite them.
+        {"estimated", {{1000, 1000}, {201, 601}, {701, 101}, {OriginSource::Estimated, OriginSource::Estimated}}, 4},
+        // Origins at position 1 and termini opposite: the anti-diagonal again.
+        {"default", {{1000, 1000}, {1, 1}, {0, 0}, {OriginSource::Default, OriginSource::Default}}, 4},
+    };
+    for (const Case& c : cases) {
+        Output o(&r.out), e(&r.err);
+        r.out.clear();
+        r.err.clear();
+        r.status = runOnBytes(file, "in.tsv", o, e, {}, &c.rep);
+        ASSERT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_TRUE(rendersWithData(r.out)) << c.what;
+        pieces = guidePieces(r.out);
+        EXPECT_EQ(pieces.size(), c.pieces) << c.what;
+        const double t1 = c.rep.terminus[0] ? static_cast<double>(c.rep.terminus[0]) : 501;
+        const double t2 = c.rep.terminus[1] ? static_cast<double>(c.rep.terminus[1]) : 501;
+        EXPECT_TRUE(has(pieces, pixelX(static_cast<double>(c.rep.origin[0])), pixelY(static_cast<double>(c.rep.origin[1]))))
+            << c.what << ": the line misses (origin1, origin2)";
+        EXPECT_TRUE(has(pieces, pixelX(t1), pixelY(t2))) << c.what << ": the line misses (terminus1, terminus2)";
+        for (const auto& p : pieces) {
+            // Every piece falls (pixel y grows with x) and stays in the panel.
+            EXPECT_GT((p[2] - p[0]) * (p[3] - p[1]), 0) << c.what;
+            for (int k = 0; k < 4; k += 2) {
+                EXPECT_GE(p[k], pixelX(0) - 0.1) << c.what;
+                EXPECT_LE(p[k], pixelX(1000) + 0.1) << c.what;
+                EXPECT_GE(p[k + 1], pixelY(1000) - 0.1) << c.what;
+                EXPECT_LE(p[k + 1], pixelY(0) + 0.1) << c.what;
+            }
+            // With the default axis every piece lies on the anti-diagonal (one
+            // bp off, since position 1 is the first base).
+            if (c.rep.terminus[0] == 0) {
+                const double u = (p[0] - pixelX(0)) / kPlot, v = (pixelY(0) - p[1]) / kPlot;
+                EXPECT_NEAR(std::fmod(u + v + 0.5, 1.0), 0.5, 0.003) << c.what;
+            }
+        }
+        const std::size_t marks = r.out.find("<g class=\"replication\"");
+        ASSERT_NE(marks, std::string::npos) << c.what;
+        for (const char* label : {">ori</text>", ">ter</text>"}) {
+            std::size_t n = 0;
+            for (std::size_t at = r.out.find(label, marks); at != std::string::npos; at = r.out.find(label, at + 1)) ++n;
+            EXPECT_EQ(n, 2u) << c.what << ": " << label << " on each axis";
+        }
+        EXPECT_EQ(r.out.find("dashed: the anti-diagonal"), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find(c.rep.source[0] == OriginSource::Estimated ? "Origin of genome 1 estimated"
+                                                                          : "Origin of genome 1 at position 1"),
+                  std::string::npos)
+            << c.what;
+    }
 }

@@ -391,6 +391,66 @@ TEST(SpineStats, InversionLines) {
     EXPECT_EQ(column(r.out, "inversion_bp1"), "550");
 }
 
+TEST(SpineStats, InversionLinesFromReplicationTables) {
+    // The listing of InversionLines; genome 1's table estimates origin 101
+    // and terminus 601 (not opposite the origin, 601.5), genome 2's is
+    // unknown: its origin falls back to position 1 and the run says so.
+    const std::string listing = row(1, 50, -451, -500, 1, 1, 3, "RC") + row(301, 400, -301, -400, 3, 2, 5, "RC") +
+                                row(601, 700, -201, -290, 2, 3, 4, "RC") + row(901, 1000, -501, -600, 4, 4, 2, "RC") +
+                                row(1001, 1001, 1, 1, 5, 5, 1, "2_HomBlock_5");
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("spineStats_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string header = "genome\tlength\trecord\torigin\tterminus\tconfidence\tskew\tamplitude\tfit\tarms\tdnaa_boxes\n";
+    std::ofstream(dir / "a.tsv") << header << "a\t1001\tchr\t101\t601\thigh\tGC\t0.03\t0.99\t0.5\t4\n";
+    std::ofstream(dir / "b.tsv") << header << "b\t1000\tNA\tNA\tNA\tunknown\tNA\tNA\tNA\tNA\t0\n";
+    Options opt;
+    opt.replication[0] = (dir / "a.tsv").string();
+    opt.replication[1] = (dir / "b.tsv").string();
+    opt.inversions = "inv";
+    StatsRun r = runStats(listing, opt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "spineStats: " + opt.replication[1] +
+                         ": the origin of 'b' is unknown: genome 2's origin is taken as position 1 (the default)\n");
+    const std::string origins = "\t101\t601\testimated\t1\t501\tdefault\n";
+    EXPECT_EQ(r.inv,
+              "inversion\tfirst_row\tlast_row\trows\tstart1\tend1\tstart2\tend2\tlength1\tlength2\t"
+              "origin_offset1\tterminus_offset1\torigin_offset2\tterminus_offset2\t"
+              "origin1\tterminus1\torigin_source1\torigin2\tterminus2\torigin_source2\n"
+              "1\t1\t1\t1\t1\t50\t451\t500\t50\t50\t-0.0754\t0.4251\t0.4745\t-0.0255" + origins +
+              "2\t2\t3\t2\t301\t700\t201\t400\t400\t200\t0.3991\t-0.1004\t0.2995\t-0.2005" + origins +
+              "3\t4\t4\t1\t901\t1000\t501\t600\t100\t100\t-0.1513\t0.3492\t-0.4505\t0.0495" + origins);
+    // The lengths come from the tables: the shares of each genome are known.
+    EXPECT_EQ(column(r.out, "backbone_share_of_genome2"), column(runStats(listing, [] {
+                                                                     Options o;
+                                                                     o.length[1] = 1000;
+                                                                     return o;
+                                                                 }()).out,
+                                                                 "backbone_share_of_genome2"));
+    EXPECT_EQ(column(r.out, "origin_source1"), "estimated");
+    EXPECT_EQ(column(r.out, "terminus2"), "501");
+
+    // --origin1 wins over the estimate; the terminus is then opposite it.
+    opt.origin[0] = 11;
+    opt.originGiven[0] = true;
+    opt.originSource[0] = OriginSource::Given;
+    r = runStats(listing, opt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(column(r.out, "origin1"), "11");
+    EXPECT_EQ(column(r.out, "terminus1"), "511.5");
+    EXPECT_EQ(column(r.out, "origin_source1"), "given");
+
+    // A table of another length than --length1 is refused, nothing written.
+    opt.length[0] = 1000;
+    r = runStats(listing, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.inv, "");
+    EXPECT_EQ(r.err, "spineStats: " + opt.replication[0] +
+                         ": line 2: genome 'a' of 1001 bp, but --length1 is 1000: a replication table of another genome\n");
+    fs::remove_all(dir);
+}
+
 TEST(SpineStats, InversionOverTheOrigin) {
     // Rows 1 and 3 reversed, genome-2 numbers 2 and 3: the run goes from row 3
     // over the listing's end into row 1.

@@ -343,6 +343,7 @@ awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1,
     "$tmp/w6.log" | sort > "$tmp/jobs"
 cat > "$tmp/jobs.expected" <<'EOF'
 all 1
+genome_origin 100
 inversions_html 99
 orient_stats 99
 pair_coords 99
@@ -355,7 +356,7 @@ spine_orient 99
 spine_plot 99
 spine_trace 99
 summary 1
-total 1389
+total 1489
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "jobs per rule for 99 pairs"

@@ -25,6 +25,12 @@ flock 9
 # file -> package (version the checksums were taken from) and path in it
 source_of() {
     case $1 in
+        S_aureus_RF122.fasta|S_aureus_COL.fasta|S_aureus_JKD6008.fasta|S_aureus_N315.fasta|S_aureus_USA300_FPR3757.fasta)
+            echo "ragout-examples=2.3-4 /usr/share/doc/ragout/examples/S.Aureus/references/${1#S_aureus_}.gz" ;;
+        H_pylori_G27.fasta|H_pylori_ELS37.fasta|H_pylori_Puno120.fasta|H_pylori_SJM180.fasta|H_pylori_Gambia94_24.fasta)
+            echo "ragout-examples=2.3-4 /usr/share/doc/ragout/examples/H.Pylori/references/${1#H_pylori_}.gz" ;;
+        S_aureus_NCTC8325.fasta) echo "sibelia-examples=3.0.7+dfsg-3 /usr/share/doc/sibelia/examples/C-Sibelia/Staphylococcus_aureus/NCTC8325.fasta.gz" ;;
+        S_aureus_four.fasta) echo "sibelia-examples=3.0.7+dfsg-3 /usr/share/doc/sibelia/examples/Sibelia/Staphylococcus_aureus/Staphylococcus.fasta.gz" ;;
         genome_[123].gbk) echo "progressivemauve=1.2.0+4713+dfsg-5+b1 /usr/share/doc/progressivemauve/test_data/${1}.gz" ;;
         MT-human.fa|MT-orang.fa|t-inv.fa|q-inv.fa) echo "minimap2=2.24+dfsg-3+b1 /usr/share/doc/minimap2/test/${1}.gz" ;;
         H_pylori*.fasta|B_anthracis_*.fasta) echo "mummer=3.23+dfsg-8 /usr/share/doc/mummer/examples/input/$1" ;;

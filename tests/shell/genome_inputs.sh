@@ -15,6 +15,7 @@ table=$tests/genomes/verdicts.tsv
 PROGRAMS='
 spineGenome  lengths    GENOME
 spineGenome  sequences  --fasta OUT GENOME
+spineOrigin  sequences  GENOME
 spineAlign   sequences  -t 1 GENOME GENOME
 spineAlign   lengths    --paf EMPTY GENOME GENOME
 spineOrient  lengths    HEADER GENOME

@@ -33,12 +33,15 @@ expect() {
     fi
 }
 
-# program, its operands' names, one of its valued options
+# program, its operands' names (a last name ending in ... takes any number
+# more: no operand is extra), one of its valued options
 checked=" "
 while read -r p operands valued; do
     checked+="$p "
     [ -x "$bin/$p" ] || { bad "$bin/$p is not built"; continue; }
     failed_before=$fail; fail=0
+    any_more=; [ "${operands%...}" != "$operands" ] && any_more=1
+    operands=${operands%...}
     read -r -a names <<< "${operands//,/ }"
     ops=(); for n in "${names[@]}"; do ops+=("no-$n"); done
 
@@ -55,7 +58,9 @@ while read -r p operands valued; do
     run "${ops[@]}" "$valued"; expect 1 "option $valued needs a value" "OPERANDS $valued"
     run; expect 1 "missing ${names[0]}" "(no operand)"
     run "${ops[@]:0:${#ops[@]}-1}"; expect 1 "missing ${names[-1]}" "(one operand short)"
-    run "${ops[@]}" extra; expect 1 "extra operand 'extra'" "OPERANDS extra"
+    if [ -z "$any_more" ]; then
+        run "${ops[@]}" extra; expect 1 "extra operand 'extra'" "OPERANDS extra"
+    fi
     # After --, -h is an operand: the program goes on and fails on it as on a file.
     run -- -h "${ops[@]:1}"
     [ $st != 0 ] && ! cmp -s out usage && ! grep -q "^usage: " out || bad "$p -- -h: status $st"
@@ -69,6 +74,7 @@ spineAlign GENOME1,GENOME2 --preset
 spineOrient PROG_BACKBONE,GENOME2 --map
 spineExport LISTING --name1
 spineGenome GENOME --fasta
+spineOrigin GENOME... --name
 TABLE
 # Every program of the build's list but the core four has its row above.
 [ -s "$bin/../programs.tsv" ] || bad "$bin/../programs.tsv is missing: configure the build"

@@ -27,8 +27,12 @@ out="$tmp/out dir"
 "$bin/spinePair" --preset asm20 -t 2 "$odd/a.fasta" "$odd/b.fa.gz" "$out" > "$tmp/stdout" 2> "$tmp/stderr"
 st=$?
 [ $st = 0 ] || bad "spinePair: status $st: $(cat "$tmp/stderr")"
-[ -s "$tmp/stderr" ] && bad "spinePair wrote messages: $(cat "$tmp/stderr")"
-for ext in backbone oriented.backbone map.tsv mauve homblk listing svg stats.tsv; do
+# The only messages of a good run: the notes of spinePlot and spineStats on a
+# genome whose origin spineOrigin could not place (these slices are no whole
+# chromosomes).
+grep -vE "^spine(Plot|Stats): .*: the origin of '[^']*' is unknown: genome [12]'s origin is taken as position 1 \(the default\)$" \
+    "$tmp/stderr" > "$tmp/other" && bad "spinePair wrote messages: $(cat "$tmp/other")"
+for ext in origin1.tsv origin2.tsv backbone oriented.backbone map.tsv mauve homblk listing svg stats.tsv; do
     [ -s "$out/a_vs_b.$ext" ] || bad "a_vs_b.$ext is missing"
 done
 [ -z "$(find "$out" -name '*.part')" ] || bad "a .part file is left"
@@ -36,6 +40,15 @@ grep -qx "listing: $out/a_vs_b.listing" "$tmp/stdout" && grep -qx "plot:    $out
     bad "the summary does not name the files: $(cat "$tmp/stdout")"
 # The summary line: spineStats' figures, the ones the plot's title shows.
 "$bin/spineStats" "$out/a_vs_b.listing" > "$tmp/stats.tsv" || bad "spineStats on the listing"
+# The origins used, as the stats table has them.
+for g in 1 2; do
+    src=$(awk -F '\t' -v c="origin_source$g" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == c) k = i } NR == 2 { print $k }' "$out/a_vs_b.stats.tsv")
+    case $src in
+        estimated) grep -qE "^genome $g: origin [0-9]+, terminus [0-9]+ \(estimated\)$" "$tmp/stdout" ;;
+        default) grep -qx "genome $g: origin unknown, position 1 used" "$tmp/stdout" ;;
+        *) false ;;
+    esac || bad "genome $g's origin ($src) is not in the summary: $(cat "$tmp/stdout")"
+done
 want=$(awk -F '\t' 'NR == 2 { printf "^a_vs_b: %d rows?, %d collinear blocks?, %d backbone blocks?, %d reverse rows?, %d inversions?$", $2, $3, $4, $7, $19 }' "$tmp/stats.tsv")
 grep -qE "$want" "$tmp/stdout" || bad "the summary line is not spineStats' figures ($want): $(head -n 1 "$tmp/stdout")"
 rows=$(awk -F '\t' 'NR == 2 { print $2 }' "$tmp/stats.tsv")

@@ -24,13 +24,14 @@ The API (import it with sys.path pointing at this folder):
                            where the ancestral origin (ancestral base 0) and the
                            terminus (ancestral base anc_len // 2) lie: (pos, strand)
 
-    ancestor(length, rng, gc=0.5, skew=0.04, repeats=4)
+    ancestor(length, rng, gc=0.5, skew=0.04, repeats=4, patchy=0.0)
                            a circular ancestor: random sequence whose leading
                            strand carries G over C (GC skew +skew from the origin
                            at 0 to the terminus at length//2, -skew on the other
                            replichore, as in real chromosomes; skew=0 removes
-                           it), with families of repeated elements (insertion
-                           sequences, rRNA operons)
+                           it; patchy > 0 lets it vary from stretch to stretch,
+                           some stretches against it), with families of
+                           repeated elements (insertion sequences, rRNA operons)
 
     Events: functions genome -> new genome (the input is not changed).
     Positions are 0-based; an interval [s, e) may wrap round the end of the
@@ -354,12 +355,35 @@ def _skewed(rng, n, gc, skew):
     return "".join(out)
 
 
-def ancestor(length, rng, gc=0.5, skew=0.04, repeats=4):
+def _patchy(rng, n, gc, skew, patchy):
+    """n bases of one replichore whose skew varies as a real chromosome's does:
+    stretches of 1-5 kb (genes and operons), each with the replichore's skew
+    times a factor from 1 - patchy to 1 + patchy, and a share patchy / 2 of
+    them against it (genes on the lagging strand, islands taken up from
+    elsewhere)."""
+    parts = []
+    done = 0
+    while done < n:
+        m = min(n - done, rng.randint(1000, 5000))
+        s = skew * rng.uniform(1 - patchy, 1 + patchy)
+        if rng.random() < patchy / 2:
+            s = -s
+        parts.append(_skewed(rng, m, gc, max(-1.0, min(1.0, s))))
+        done += m
+    return "".join(parts)
+
+
+def ancestor(length, rng, gc=0.5, skew=0.04, repeats=4, patchy=0.0):
     """A circular ancestor with its origin at 0 and terminus at length // 2: the
     first replichore reads G over C on the forward strand (its leading strand),
-    the second C over G (its leading strand is the other one)."""
+    the second C over G (its leading strand is the other one). With patchy > 0
+    the skew varies along each replichore (see _patchy) instead of being the
+    same everywhere."""
     half = length // 2
-    seq = list(_skewed(rng, half, gc, skew) + _skewed(rng, length - half, gc, -skew))
+    if patchy > 0:
+        seq = list(_patchy(rng, half, gc, skew, patchy) + _patchy(rng, length - half, gc, -skew, patchy))
+    else:
+        seq = list(_skewed(rng, half, gc, skew) + _skewed(rng, length - half, gc, -skew))
     for _ in range(repeats):
         element = _skewed(rng, rng.randint(1000, 3000), gc, 0.0)
         for _ in range(rng.randint(2, 6)):
