@@ -1,0 +1,270 @@
+#include "arrangement.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace spine::arrangement {
+
+namespace {
+
+constexpr std::uint32_t kLoose = 0xffffffffu;
+
+// The end of a block that faces the next block of its genome (the head of a
+// forward block, the tail of a reversed one), and the end that faces back.
+inline std::uint32_t endFacingNext(std::int32_t s) {
+    const std::uint32_t b = static_cast<std::uint32_t>(s > 0 ? s : -s) - 1;
+    return s > 0 ? 2 * b + 1 : 2 * b;
+}
+inline std::uint32_t endFacingBack(std::int32_t s) {
+    const std::uint32_t b = static_cast<std::uint32_t>(s > 0 ? s : -s) - 1;
+    return s > 0 ? 2 * b : 2 * b + 1;
+}
+
+}  // namespace
+
+bool isSignedPermutation(std::span<const std::int32_t> order) {
+    const std::size_t n = order.size();
+    std::vector<std::uint8_t> seen(n, 0);
+    for (std::int32_t s : order) {
+        if (s == 0 || s == std::numeric_limits<std::int32_t>::min()) return false;
+        const std::size_t b = static_cast<std::size_t>(s > 0 ? s : -s);
+        if (b > n || seen[b - 1]) return false;
+        seen[b - 1] = 1;
+    }
+    return true;
+}
+
+void Workspace::link(SignedOrder g, std::vector<std::uint32_t>& mate, std::uint64_t& loosePairs) {
+    const std::size_t n = g.blocks.size();
+    mate.assign(2 * n, kLoose);
+    loosePairs = 0;
+    const bool draft = !g.records.empty();
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::size_t q = p + 1 == n ? 0 : p + 1;
+        if (draft && g.records[p] != g.records[q]) {
+            ++loosePairs;
+            continue;
+        }
+        const std::uint32_t x = endFacingNext(g.blocks[p]), y = endFacingBack(g.blocks[q]);
+        mate[x] = y;
+        mate[y] = x;
+    }
+}
+
+Distance Workspace::compare(SignedOrder a, SignedOrder b) {
+    Distance d;
+    const std::size_t n = a.blocks.size();
+    if (n == 0) return d;
+    link(a, mateA_, d.loosePairsA);
+    link(b, mateB_, d.loosePairsB);
+    // A genome of one contig is still one circle: its only neighbour pair is
+    // the block with itself, which no record boundary can cut.
+    const std::size_t ends = 2 * n;
+    for (std::size_t e = 0; e < ends; ++e) {
+        const std::uint32_t f = mateA_[e];
+        if (f != kLoose && e < f) {
+            const std::uint32_t m = mateB_[e];
+            if (m != f && !(m == kLoose && mateB_[f] == kLoose)) ++d.breakpointsA;
+        }
+        const std::uint32_t g = mateB_[e];
+        if (g != kLoose && e < g) {
+            const std::uint32_t m = mateA_[e];
+            if (m != g && !(m == kLoose && mateA_[g] == kLoose)) ++d.breakpointsB;
+        }
+    }
+    // Components: paths first, walked from each loose end, then cycles.
+    seen_.assign(ends, 0);
+    std::uint64_t cycles = 0, aa = 0, bb = 0, ab = 0;
+    for (std::size_t e0 = 0; e0 < ends; ++e0) {
+        if (seen_[e0]) continue;
+        const bool looseA = mateA_[e0] == kLoose, looseB = mateB_[e0] == kLoose;
+        if (!looseA && !looseB) continue;
+        if (looseA && looseB) {
+            seen_[e0] = 1;
+            ++ab;
+            continue;
+        }
+        // Walk away from the loose side until the other end of the path.
+        std::uint32_t e = static_cast<std::uint32_t>(e0);
+        bool viaA = looseB;  // the next edge to take
+        for (;;) {
+            seen_[e] = 1;
+            const std::uint32_t f = viaA ? mateA_[e] : mateB_[e];
+            if (f == kLoose) {
+                // e is the far end; it is loose in the genome of the edge it lacks.
+                const bool startA = looseA, endA = viaA;
+                if (startA && endA) ++aa;
+                else if (!startA && !endA) ++bb;
+                else ++ab;
+                break;
+            }
+            e = f;
+            seen_[e] = 1;
+            viaA = !viaA;
+        }
+    }
+    for (std::size_t e0 = 0; e0 < ends; ++e0) {
+        if (seen_[e0]) continue;
+        ++cycles;
+        std::uint32_t e = static_cast<std::uint32_t>(e0);
+        do {
+            seen_[e] = 1;
+            const std::uint32_t f = mateA_[e];
+            seen_[f] = 1;
+            e = mateB_[f];
+        } while (e != e0);
+    }
+    d.dcj = n - (cycles + aa + bb + ab / 2);
+    return d;
+}
+
+namespace {
+
+// Up to four decimals, trailing zeros dropped; never "-0".
+void appendLength(std::string& s, double v) {
+    if (!(v > 0)) v = 0;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+    while (t.back() == '0') t.remove_suffix(1);
+    if (t.back() == '.') t.remove_suffix(1);
+    s += t;
+}
+
+struct Node {
+    std::size_t leaf = 0;  // leaf number when it is a leaf
+    int left = -1, right = -1;
+    double lengthLeft = 0, lengthRight = 0;
+};
+
+void writeNode(const std::vector<Node>& nodes, int id, std::span<const std::string> names, std::string& s,
+               std::vector<std::size_t>& order) {
+    const Node& nd = nodes[static_cast<std::size_t>(id)];
+    if (nd.left < 0) {
+        s += newickLabel(names[nd.leaf]);
+        order.push_back(nd.leaf);
+        return;
+    }
+    s += '(';
+    writeNode(nodes, nd.left, names, s, order);
+    s += ':';
+    appendLength(s, nd.lengthLeft);
+    s += ',';
+    writeNode(nodes, nd.right, names, s, order);
+    s += ':';
+    appendLength(s, nd.lengthRight);
+    s += ')';
+}
+
+}  // namespace
+
+std::string newickLabel(std::string_view name) {
+    bool bare = !name.empty();
+    for (char c : name) {
+        if (c == '(' || c == ')' || c == '[' || c == ']' || c == '\'' || c == ':' || c == ';' || c == ',' || c == ' ' ||
+            c == '\t' || c == '\n' || c == '\r')
+            bare = false;
+    }
+    if (bare) return std::string(name);
+    std::string s = "'";
+    for (char c : name) {
+        if (c == '\'') s += '\'';
+        s += c;
+    }
+    s += '\'';
+    return s;
+}
+
+Tree neighbourJoining(std::span<const double> d, std::span<const std::string> names) {
+    Tree t;
+    const std::size_t n = names.size();
+    if (n == 0) {
+        t.newick = ";\n";
+        return t;
+    }
+    if (n == 1) {
+        t.newick = newickLabel(names[0]) + ";\n";
+        t.leafOrder.push_back(0);
+        return t;
+    }
+    std::vector<Node> nodes;
+    nodes.reserve(2 * n);
+    std::vector<int> active(n);  // node of each active row
+    for (std::size_t i = 0; i < n; ++i) {
+        nodes.push_back(Node{i, -1, -1, 0, 0});
+        active[i] = static_cast<int>(i);
+    }
+    // The working matrix, compacted as rows leave.
+    std::vector<double> m(d.begin(), d.end());
+    std::size_t stride = n, r = n;
+    std::vector<double> sum(n);
+    const auto at = [&](std::size_t i, std::size_t j) -> double& { return m[i * stride + j]; };
+    while (r > 3) {
+        for (std::size_t i = 0; i < r; ++i) {
+            double s = 0;
+            for (std::size_t j = 0; j < r; ++j) s += at(i, j);
+            sum[i] = s;
+        }
+        std::size_t bi = 0, bj = 1;
+        double best = std::numeric_limits<double>::infinity();
+        const double k = static_cast<double>(r - 2);
+        for (std::size_t i = 0; i < r; ++i) {
+            const double* row = &m[i * stride];
+            for (std::size_t j = i + 1; j < r; ++j) {
+                const double q = k * row[j] - sum[i] - sum[j];
+                if (q < best) {
+                    best = q;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        }
+        const double dij = at(bi, bj);
+        const double li = dij / 2 + (sum[bi] - sum[bj]) / (2 * k), lj = dij - li;
+        nodes.push_back(Node{0, active[bi], active[bj], li, lj});
+        const int u = static_cast<int>(nodes.size() - 1);
+        for (std::size_t x = 0; x < r; ++x) {
+            if (x == bi || x == bj) continue;
+            const double v = (at(bi, x) + at(bj, x) - dij) / 2;
+            at(bi, x) = v;
+            at(x, bi) = v;
+        }
+        at(bi, bi) = 0;
+        active[bi] = u;
+        // Row bj leaves: the rows after it move up one, keeping their order.
+        for (std::size_t x = 0; x < r; ++x) {
+            double* row = &m[x * stride];
+            std::copy(row + bj + 1, row + r, row + bj);
+        }
+        for (std::size_t x = bj; x + 1 < r; ++x) std::copy(&m[(x + 1) * stride], &m[(x + 1) * stride] + r - 1, &m[x * stride]);
+        active.erase(active.begin() + static_cast<std::ptrdiff_t>(bj));
+        --r;
+    }
+    std::string& s = t.newick;
+    s += '(';
+    if (r == 2) {
+        const double half = at(0, 1) / 2;
+        writeNode(nodes, active[0], names, s, t.leafOrder);
+        s += ':';
+        appendLength(s, half);
+        s += ',';
+        writeNode(nodes, active[1], names, s, t.leafOrder);
+        s += ':';
+        appendLength(s, half);
+    } else {
+        const double a = at(0, 1), b = at(0, 2), c = at(1, 2);
+        const double len[3] = {(a + b - c) / 2, (a + c - b) / 2, (b + c - a) / 2};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i) s += ',';
+            writeNode(nodes, active[i], names, s, t.leafOrder);
+            s += ':';
+            appendLength(s, len[i]);
+        }
+    }
+    s += ");\n";
+    return t;
+}
+
+}  // namespace spine::arrangement
