@@ -542,14 +542,14 @@ std::vector<std::uint32_t> coreFromOrigin(const std::vector<Unit>& units, std::i
     for (std::size_t u = 0; u < units.size(); ++u)
         if (units[u].core) core.push_back(static_cast<std::uint32_t>(u));
     if (core.empty()) return core;
+    // The core unit that holds the origin, else the first that starts after it.
     std::size_t first = core.size();
-    for (std::size_t k = 0; k < core.size(); ++k) {
+    for (std::size_t k = 0; k < core.size() && first == core.size(); ++k) {
         const Unit& u = units[core[k]];
-        if ((origin >= u.start && origin <= u.end) || (origin + L >= u.start && origin + L <= u.end) || u.start >= origin) {
-            first = k;
-            break;
-        }
+        if ((origin >= u.start && origin <= u.end) || (origin + L >= u.start && origin + L <= u.end)) first = k;
     }
+    for (std::size_t k = 0; k < core.size() && first == core.size(); ++k)
+        if (units[core[k]].start > origin) first = k;
     if (first == core.size()) first = 0;
     std::rotate(core.begin(), core.begin() + static_cast<std::ptrdiff_t>(first), core.end());
     return core;
