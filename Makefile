@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run run-backbone test test-release test-sanitize bench agree truth fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone run-cohort cohort-bench test test-release test-sanitize bench agree truth fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -52,6 +52,12 @@ agree: build
 truth: build
 	@sh tools/prereqs.sh mauve
 	@python3 bench/truth.py $(BUILD) $(if $(FULL),--full)
+
+# spineCohort against the truth of simulated cohorts of 20 and 100 genomes, and
+# alone on 1,000 (bench/cohort.py).
+cohort-bench: build
+	@sh tools/prereqs.sh bench
+	@nice -n 5 python3 bench/cohort.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz
