@@ -25,6 +25,10 @@ build: prereqs $(BUILD)/CMakeCache.txt
 run: build
 	@sh examples/run_genomes.sh $(BUILD)
 
+# Two real cohorts (S. aureus, E. coli) from their genomes through spineCohort.
+run-cohort: build
+	@sh examples/run_cohort.sh $(BUILD)
+
 # The pipeline on a real progressiveMauve backbone file (H. pylori 26695 / J99).
 run-backbone: build
 	@sh examples/run.sh $(BUILD)
