@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <numeric>
 
@@ -471,7 +472,7 @@ std::int64_t genomeAt(const Row& r, std::int64_t x) {
 }
 
 void placeUnits(const std::vector<Row>& rows, const std::vector<Piece>& pieces, const std::vector<Unit>& units,
-                std::vector<Overlap>& scratch, std::vector<Place>& places) {
+                std::int64_t genomeLength, bool circular, std::vector<Overlap>& scratch, std::vector<Place>& places) {
     places.assign(units.size(), Place{});
     scratch.clear();
     // Strand and record of each block (all its rows agree).
@@ -510,6 +511,19 @@ void placeUnits(const std::vector<Row>& rows, const std::vector<Piece>& pieces, 
                 acc.bp += scratch[k].bp;
                 acc.low = std::min(acc.low, scratch[k].low);
                 acc.high = std::max(acc.high, scratch[k].high);
+            }
+            // On a circular genome a unit may run over the end of its
+            // numbering: then its parts near the start are read past the end
+            // (high beyond the genome's length).
+            if (circular && acc.high - acc.low > genomeLength / 2) {
+                std::int64_t lo = INT64_MAX, hi = 0;
+                for (std::size_t q = j; q < k; ++q) {
+                    const bool early = scratch[q].high <= genomeLength / 2;
+                    lo = std::min(lo, scratch[q].low + (early ? genomeLength : 0));
+                    hi = std::max(hi, scratch[q].high + (early ? genomeLength : 0));
+                }
+                acc.low = lo;
+                acc.high = hi;
             }
             total += acc.bp;
             if (acc.bp > bestBp) {
@@ -759,7 +773,7 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
 
     std::vector<Overlap> scratch;
     for (std::size_t k = 0; k < G; ++k) {
-        placeUnits(rows[k], pieces, m.units, scratch, m.genomes[k].places);
+        placeUnits(rows[k], pieces, m.units, m.genomes[k].length, !m.genomes[k].draft, scratch, m.genomes[k].places);
         std::vector<Row>().swap(rows[k]);
         for (std::size_t u = 0; u < m.units.size(); ++u) m.units[u].present += m.genomes[k].places[u].present;
     }

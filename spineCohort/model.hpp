@@ -23,7 +23,8 @@ struct Unit {
 };
 
 // Where a unit lies in one genome, in the genome's oriented coordinates
-// (spineOrient's order of its records).
+// (spineOrient's order of its records). On a complete genome a unit may run
+// over the end of the numbering: high is then beyond the genome's length.
 struct Place {
     bool present = false, reverse = false;
     std::uint32_t record = 0;  // index into GenomeView::records

@@ -60,19 +60,19 @@ Track layout(const Model& m, std::size_t k, double scale) {
     std::int64_t rot = 1;
     if (!g.order.empty()) {
         const Place& p = g.places[static_cast<std::size_t>(std::abs(g.order[0])) - 1];
-        rot = std::min(along(p.low), along(p.high));
+        rot = along(g.flipped ? p.high : p.low);
     }
     const auto x = [&](std::int64_t p) {
-        std::int64_t q = along(p) - rot;
-        if (q < 0) q += len;
+        const std::int64_t q = ((along(p) - rot) % len + len) % len;
         return kLeft + static_cast<double>(q) * scale;
     };
     for (std::size_t u = 0; u < U; ++u) {
         const Place& p = g.places[u];
         if (!p.present) continue;
-        const double a = x(p.low), b = x(p.high);
-        t.x0[u] = std::min(a, b);
-        t.x1[u] = std::max(std::max(a, b), std::min(a, b) + 0.5);
+        // From the end that comes first along the track, its length on.
+        const double a = x(g.flipped ? p.high : p.low);
+        t.x0[u] = a;
+        t.x1[u] = a + std::max(static_cast<double>(p.high - p.low) * scale, 0.5);
         t.shown[u] = 1;
         t.reverse[u] = p.reverse != g.flipped;
     }

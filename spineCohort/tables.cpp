@@ -142,13 +142,17 @@ void writeTables(const Model& m, const Options& opt, Outputs& result) {
                 units += '\n';
                 continue;
             }
-            const RecordPos a = inRecord(g, p.record, p.low), b = inRecord(g, p.record, p.high);
+            const RecordPos a = inRecord(g, p.record, p.low), b = inRecord(g, p.record, wrapped(p.high, g.length));
             units += '\t';
             appendCell(units, a.entry->name);
+            // Start and end on the record's strand; a unit that runs over the
+            // end of a circular record ends before it starts.
+            const bool wraps = p.high > g.length;
+            const bool turned = a.entry->turned;
             units += '\t';
-            appendInt(units, std::min(a.pos, b.pos));
+            appendInt(units, wraps ? (turned ? b.pos : a.pos) : std::min(a.pos, b.pos));
             units += '\t';
-            appendInt(units, std::max(a.pos, b.pos));
+            appendInt(units, wraps ? (turned ? a.pos : b.pos) : std::max(a.pos, b.pos));
             units += p.reverse != a.entry->turned ? "\t-\t" : "\t+\t";
             appendInt(units, p.alignedBp);
             units += '\n';
