@@ -120,6 +120,48 @@ Distance Workspace::compare(SignedOrder a, SignedOrder b) {
     return d;
 }
 
+void partnerEnds(std::span<const std::int32_t> order, std::size_t blocks, std::vector<std::uint32_t>& partner) {
+    partner.assign(2 * blocks, kNoEnd);
+    const std::size_t n = order.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::uint32_t x = endFacingNext(order[p]), y = endFacingBack(order[p + 1 == n ? 0 : p + 1]);
+        partner[x] = y;
+        partner[y] = x;
+    }
+}
+
+Distance SparseComparer::compare(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::size_t held) {
+    Distance d;
+    const std::size_t ends = a.size();
+    if (stamp_.size() < ends) stamp_.assign(ends, 0);
+    if (++now_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        now_ = 1;
+    }
+    // Ends whose partners agree close 2-cycles; the rest form the components
+    // that count. A differing adjacency of A is a breakpoint of A (complete
+    // genomes: no loose ends), and the same for B.
+    std::uint64_t differing = 0, cycles = 0;
+    for (std::size_t e = 0; e < ends; ++e) {
+        if (a[e] == b[e] || stamp_[e] == now_) continue;
+        // A component through e: alternate A and B partners until back at e.
+        std::uint32_t x = static_cast<std::uint32_t>(e);
+        do {
+            stamp_[x] = now_;
+            const std::uint32_t y = a[x];
+            stamp_[y] = now_;
+            differing += 2;
+            x = b[y];
+        } while (x != e);
+        ++cycles;
+    }
+    const std::uint64_t same = 2 * held - differing;  // ends in 2-cycles
+    cycles += same / 2;
+    d.breakpointsA = d.breakpointsB = differing / 2;
+    d.dcj = held - cycles;
+    return d;
+}
+
 namespace {
 
 // Up to four decimals, trailing zeros dropped; never "-0".

@@ -69,6 +69,23 @@ private:
     std::vector<std::uint8_t> seen_;
 };
 
+// A cohort compares every two genomes; most pairs are complete genomes that
+// hold the same blocks and differ in few adjacencies. For them: each genome's
+// adjacencies once, as the partner of every block end (kNoEnd for the ends of
+// blocks it lacks; blocks numbered 1..blocks), and a comparison that looks
+// only where two genomes differ. Same results as compare() on the two orders.
+inline constexpr std::uint32_t kNoEnd = 0xffffffffu;
+void partnerEnds(std::span<const std::int32_t> order, std::size_t blocks, std::vector<std::uint32_t>& partner);
+class SparseComparer {
+public:
+    // a and b from partnerEnds with the same blocks held; held is how many.
+    Distance compare(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::size_t held);
+
+private:
+    std::vector<std::uint32_t> stamp_;
+    std::uint32_t now_ = 0;
+};
+
 // Whether order holds each block 1..n exactly once (n = its size), either sign.
 bool isSignedPermutation(std::span<const std::int32_t> order);
 

@@ -879,9 +879,29 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
     // Distances between every two genomes on the units both hold.
     m.breakpoints.assign(G * G, 0);
     m.dcj.assign(G * G, 0);
+    // Complete genomes that hold the same units (the usual pair) are compared
+    // on their adjacencies, worked out once per genome.
+    std::vector<std::vector<std::uint32_t>> partners(G);
+    std::vector<std::size_t> content(G, 0);
+    {
+        std::map<std::vector<bool>, std::size_t> classes;
+        for (std::size_t k = 0; k < G; ++k) {
+            std::vector<bool> held(m.units.size());
+            for (std::size_t u = 0; u < m.units.size(); ++u) held[u] = m.genomes[k].places[u].present;
+            content[k] = classes.emplace(std::move(held), classes.size()).first->second;
+            if (!m.genomes[k].draft) arrangement::partnerEnds(m.genomes[k].order, m.units.size(), partners[k]);
+        }
+    }
+    arrangement::SparseComparer sparse;
     for (std::size_t x = 0; x < G; ++x) {
         for (std::size_t y = x + 1; y < G; ++y) {
             const GenomeView &gx = m.genomes[x], &gy = m.genomes[y];
+            if (!gx.draft && !gy.draft && content[x] == content[y]) {
+                const arrangement::Distance d = sparse.compare(partners[x], partners[y], gx.order.size());
+                m.breakpoints[x * G + y] = m.breakpoints[y * G + x] = d.breakpointsA;
+                m.dcj[x * G + y] = m.dcj[y * G + x] = d.dcj;
+                continue;
+            }
             restrict(gx.order, gx.orderRecords, gx.draft, gy.order, gy.orderRecords, gy.draft, m.units.size(), rs);
             const arrangement::Distance d =
                 ws.compare(SignedOrder{rs.a, rs.ra}, SignedOrder{rs.b, rs.rb});
