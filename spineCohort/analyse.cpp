@@ -189,19 +189,24 @@ public:
             // Two rows of one block, or the ends of two blocks (of one block
             // that does not close into a circle, when it is the only one).
             const bool inside = w + 1 < n ? x.block == y.block : whole_;
-            bool cut;
-            if (inside) {
-                cut = gap >= minGap;
-            } else {
-                // Block ends: the neighbour each faces in the genome.
-                const End ex = facing(x.block, true), ey = facing(y.block, false);
-                const bool kept = !ex.loose && ex.block == y.block && ex.towardsLeft && !ey.loose && ey.block == x.block;
-                cut = !kept && !(ex.loose && ey.loose);
-            }
-            if (!cut) continue;
             const std::int64_t p1 = wrapPos(x.b + 1, L), p2 = y.a;
-            out.push_back(p1);
-            if (p2 != p1) out.push_back(p2);
+            bool cutRight, cutLeft;  // after x, before y
+            if (inside) {
+                cutRight = cutLeft = gap >= minGap;
+            } else {
+                // Block ends: the neighbour each faces in the genome. Only an
+                // end joined to something else shows a breakpoint: a loose end
+                // (a contig's end in a draft) says nothing of what lies beyond
+                // it, and a contig that ends a few hundred bases short of a
+                // breakpoint must not cut the reference there.
+                const End ex = facing(x.block, true), ey = facing(y.block, false);
+                const bool kept = !ex.loose && ex.block == y.block && ex.towardsLeft && !ey.loose && ey.block == x.block &&
+                                  !ey.towardsLeft;
+                cutRight = !kept && !ex.loose;
+                cutLeft = !kept && !ey.loose;
+            }
+            if (cutRight) out.push_back(p1);
+            if (cutLeft && (p2 != p1 || !cutRight)) out.push_back(p2);
         }
     }
 

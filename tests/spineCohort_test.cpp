@@ -182,6 +182,22 @@ TEST(SpineCohort, AddingAGenomeKeepsTheUnitsItDoesNotSplit) {
     }
 }
 
+// A draft's contig that ends a few hundred bases into a moved stretch: the
+// piece at its end is too short to keep, and the contig's end says nothing of
+// what lies beyond it, so the reference is cut at the move's ends only.
+TEST(SpineCohort, AContigEndIsNoBreakpoint) {
+    Cohort c;
+    // g: 3001-6000 moved to after 8000, the contigs parted at 3701 (700 bp
+    // into the moved stretch, at the end of contig 1).
+    c.add("g",
+          std::string(kHeader) + "1\t3000\t1\t3000\n6001\t8000\t3001\t5000\n3001\t3700\t5001\t5700\n"
+                                 "3701\t6000\t5701\t8000\n8001\t10000\t8001\t10000\n",
+          draftMap({5700, 4300}));
+    ASSERT_EQ(c.run({"-o", c.out("m"), c.ref(), c.pair("a"), c.pair("g")}).status, 0);
+    EXPECT_EQ(column("header\n" + readFile(c.out("m") + ".units.bed"), 3),
+              (std::vector<std::string>{"U8001-3000", "U3001-6000", "U6001-8000", "U8001-3000"}));
+}
+
 TEST(SpineCohort, RefusesBadInput) {
     struct Case {
         const char* name;
