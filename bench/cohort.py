@@ -16,10 +16,15 @@ files spinePair writes), then spineCohort reads them all. Scores:
            the truth's (the signed circular order of the blocks every genome
            holds, up to rotation and reading direction)
   dcj=     the share of genome pairs whose DCJ distance equals the truth's (on
-           the ancestral blocks both hold, blocks under 1 kb left out)
+           the ancestral blocks both hold, blocks under 1 kb left out; a
+           draft's contigs joined as well as they can be)
   RF       the Robinson-Foulds distance of spineCohort's tree to the true tree
-           (non-trivial splits in one and not the other; every true branch
-           carries a rearrangement, so every true split is there to be found)
+           on the true splits whose edge left a trace in the block orders:
+           those missing, and spineCohort's splits that contradict one (every
+           true branch carries a rearrangement, but one that falls in blocks
+           too short to keep, or that later events undo, leaves none; a
+           split that resolves such an edge either way is no error). Printed
+           as distance / twice the splits counted
 and the wall time and peak memory of each step (the simulation, all the
 alignments together with the largest peak among them, spineCohort). With
 --big N, spineCohort alone on N genomes of --big-length bp whose pair files
@@ -125,6 +130,35 @@ def bipartitions(text):
     return out
 
 
+def compatible(a, b, everyone):
+    """Whether two splits (each given by one side) can lie in one tree."""
+    a2, b2 = everyone - a, everyone - b
+    return not (a & b) or not (a & b2) or not (a2 & b) or not (a2 & b2)
+
+
+def tree_distance(d):
+    """The Robinson-Foulds distance of spineCohort's tree to the true tree on
+    the true splits whose edge changed the block orders (truth_splits.tsv):
+    those missing from spineCohort's tree, and spineCohort's splits that
+    contradict one of them. A split that only resolves a node the truth leaves
+    open (its edges left no trace) is no error. Returns (distance, the number
+    of true splits counted)."""
+    true_splits = set()
+    with open(os.path.join(d, "truth_splits.tsv")) as f:
+        next(f)
+        for line in f:
+            side, dcj = line.rstrip("\n").split("\t")
+            if int(dcj) > 0:
+                true_splits.add(frozenset(side.split(",")))
+    with open(os.path.join(d, "cohort.tree.nwk")) as f:
+        text = f.read()
+    everyone = frozenset(parse_newick(text)[0])
+    got = bipartitions(text)
+    missing = sum(1 for s in true_splits if s not in got)
+    wrong = sum(1 for s in got if any(not compatible(s, t, everyone) for t in true_splits))
+    return missing + wrong, len(true_splits)
+
+
 def read_matrix(path):
     with open(path) as f:
         head = f.readline().rstrip("\n").split("\t")[1:]
@@ -194,11 +228,7 @@ def one_cohort(build, root, n, length, divergence, seed, verbose):
                 same += 1
             else:
                 wrong.append((x, y, int(t), dcj[(x, y)]))
-    with open(os.path.join(d, "truth.nwk")) as f:
-        true_splits = bipartitions(f.read())
-    with open(os.path.join(d, "cohort.tree.nwk")) as f:
-        got_splits = bipartitions(f.read())
-    rf = len(true_splits ^ got_splits)
+    rf, splits = tree_distance(d)
     if verbose:
         for x, y, t, g in wrong[:15]:
             print(f"  dcj {x} {y}: truth {t}, spineCohort {g}", file=sys.stderr)
@@ -206,7 +236,7 @@ def one_cohort(build, root, n, length, divergence, seed, verbose):
             if verbose > 1:
                 print(f"  {k} truth {truth_type[k]} got {got_type[k]}", file=sys.stderr)
     return {"n": n, "ari": score_ari, "dcj": same / total if total else 1.0, "rf": rf,
-            "splits": len(true_splits), "steps": steps}
+            "splits": splits, "steps": steps}
 
 
 def big_cohort(build, root, n, length, seed):

@@ -703,12 +703,14 @@ def _branch_events(g, rng, count, min_len, max_inversion, max_move, max_indel, i
 
 
 def grow_cohort(n, length, rng, divergence=0.01, events=1.0, min_len=1000, max_inversion=None, max_move=50000,
-                max_indel=20000, indels=True):
+                max_indel=20000, indels=True, nodes=None):
     """n genomes grown from one ancestor of `length` bp along a random tree.
     Each branch carries 1 + Poisson(events * branch length * 2) events (the
     first a rearrangement) and point mutations at the rate that makes two
     genomes across the root differ at pairwise rate `divergence`. Returns
-    (ancestor, {name: genome}, tree, {name: [events of its lineage]})."""
+    (ancestor, {name: genome}, tree, {name: [events of its lineage]}); with
+    nodes given (a dict), also fills it with the genome at the foot of every
+    branch: {frozenset of the leaves below: genome}."""
     names = [f"g{i + 1:0{len(str(n))}d}" for i in range(n)]
     tree = _coalescent(names, rng)
     anc = ancestor(length, rng)
@@ -733,15 +735,25 @@ def grow_cohort(n, length, rng, divergence=0.01, events=1.0, min_len=1000, max_i
         if len(node) == 2:
             leaves[node[0]] = g
             history[node[0]] = past
+            if nodes is not None:
+                nodes[frozenset([node[0]])] = g
             return
         walk(node[0], g, _height(node), past)
         walk(node[1], g, _height(node), past)
+        if nodes is not None:
+            nodes[_leaf_set(node)] = g
 
     # The root's two branches are one edge of the unrooted tree: events on
     # either side of it are seen alike, so the ancestor starts at the root.
     walk(tree[0], anc, 1.0, [])
     walk(tree[1], anc, 1.0, [])
     return anc, leaves, tree, history
+
+
+def _leaf_set(node):
+    if len(node) == 2:
+        return frozenset([node[0]])
+    return _leaf_set(node[0]) | _leaf_set(node[1])
 
 
 def newick(tree):
@@ -802,10 +814,9 @@ def ancestral_blocks(genomes, anc_len, min_len=1000, tol=100):
     return out
 
 
-def block_order(g, blks):
-    """g's signed circular order of the blocks it holds (1-based block numbers,
-    negative on the reverse strand), by the genome position of each block's
-    middle base."""
+def block_places(g, blks):
+    """The blocks g holds as [(genome position of the block's middle base,
+    block number (1-based, negative on the reverse strand))], by position."""
     runs = sorted(_runs(g))
     keys = [r[0] for r in runs]
     L = g.anc_len
@@ -822,7 +833,26 @@ def block_order(g, blks):
                 placed.append((pos, (i + 1) * st))
                 break
     placed.sort()
-    return [b for _, b in placed]
+    return placed
+
+
+def block_order(g, blks):
+    """g's signed circular order of the blocks it holds (1-based block numbers,
+    negative on the reverse strand), by the genome position of each block's
+    middle base."""
+    return [b for _, b in block_places(g, blks)]
+
+
+def block_records(g, blks, records):
+    """The order of block_order for a draft of g (records as draft() gives
+    them, starts in g), with the contig that holds each block's middle base."""
+    starts = sorted((r[3], k) for k, r in enumerate(records))
+    keys = [st for st, _ in starts]
+    order, recs = [], []
+    for pos, b in block_places(g, blks):
+        order.append(b)
+        recs.append(starts[bisect.bisect_right(keys, pos) - 1][1])
+    return order, recs
 
 
 def canonical(order):
@@ -837,27 +867,65 @@ def canonical(order):
     return tuple(order[k:] + order[:k])
 
 
-def dcj(a, b):
+def dcj(a, b, ra=None, rb=None):
     """Breakpoint and double-cut-and-join distance of two signed circular
-    orders of one set of blocks."""
+    orders of one set of blocks. With ra (rb), a (b) is a draft: ra gives the
+    contig of every block, and two blocks in different contigs are no
+    adjacency, since nobody can tell how the contigs join; their ends are
+    loose. The DCJ distance is then that of the draft joined as well as it
+    can be: in the graph of both genomes' adjacencies an end loose in both is
+    a path of its own, a path between two loose ends of one genome closes into
+    a cycle by one join, two paths between loose ends of both genomes into one
+    cycle by two, so dcj = n - (cycles + AA + BB + AB // 2). Breakpoints: the
+    adjacencies of a that b neither has nor leaves loose at both ends."""
     n = len(a)
     if n == 0:
         return 0, 0
 
-    def adj(order):
+    def adj(order, recs):
         m = {}
         for i, x in enumerate(order):
-            y = order[(i + 1) % n]
+            j = (i + 1) % len(order)
+            if recs is not None and (recs[i] != recs[j] or (j == 0 and len(set(recs)) > 1)):
+                continue
+            y = order[j]
             u = (abs(x), 1 if x > 0 else 0)  # the end of x facing y: head of a forward block
             v = (abs(y), 0 if y > 0 else 1)
             m[u] = v
             m[v] = u
         return m
-    ma, mb = adj(a), adj(b)
-    bp = sum(1 for u, v in ma.items() if u < v and mb[u] != v)
+    ma, mb = adj(a, ra), adj(b, rb)
+    bp = sum(1 for u, v in ma.items() if u < v and mb.get(u) != v and not (u not in mb and v not in mb))
+    ends = [(abs(x), h) for x in a for h in (0, 1)]
     seen = set()
-    cycles = 0
-    for e0 in ma:
+    cycles = aa = bb = ab = 0
+    # Paths first: walk from every end that is loose in a genome.
+    for e0 in ends:
+        if e0 in seen or (e0 in ma and e0 in mb):
+            continue
+        # Walk along the edge it has (if any), alternating genomes.
+        start_loose = "a" if e0 not in ma else "b"
+        e, use = e0, "a" if e0 in ma else "b"
+        seen.add(e)
+        end_loose = "a" if e0 not in ma else "b"  # an end loose in both is an AB path alone
+        if e0 not in ma and e0 not in mb:
+            ab += 1
+            continue
+        while True:
+            m = ma if use == "a" else mb
+            if e not in m:
+                end_loose = use
+                break
+            e = m[e]
+            seen.add(e)
+            use = "b" if use == "a" else "a"
+        if start_loose == end_loose == "a":
+            aa += 1
+        elif start_loose == end_loose == "b":
+            bb += 1
+        else:
+            ab += 1
+    for e0 in ends:
         if e0 in seen:
             continue
         cycles += 1
@@ -869,9 +937,16 @@ def dcj(a, b):
             e = mb[f]
             if e == e0:
                 break
-    return bp, n - cycles
+    return bp, n - (cycles + aa + bb + ab // 2)
 
 
-def restrict_pair(a, b):
+def restrict_pair(a, b, ra=None, rb=None):
+    """a and b on the blocks both hold (and the contigs of those, if given)."""
     keep = {abs(x) for x in a} & {abs(x) for x in b}
-    return [x for x in a if abs(x) in keep], [x for x in b if abs(x) in keep]
+    if ra is None and rb is None:
+        return [x for x in a if abs(x) in keep], [x for x in b if abs(x) in keep]
+    ka = [i for i, x in enumerate(a) if abs(x) in keep]
+    kb = [i for i, x in enumerate(b) if abs(x) in keep]
+    return ([a[i] for i in ka], [b[i] for i in kb], None if ra is None else [ra[i] for i in ka],
+            None if rb is None else [rb[i] for i in kb])
+
