@@ -76,12 +76,12 @@ inline constexpr std::string_view kUsage =
     "  --pairs FILE            more PAIRs, one per line\n"
     "  --origin POS            the reference's origin of replication (default 1)\n"
     "  --terminus POS          its terminus (default: opposite the origin)\n"
-    "  --min-unit BP           the shortest unit and collinear block kept (default 1000)\n"
+    "  --min-unit BP           the shortest unit and collinear block kept (default 990)\n"
     "  --tolerance BP          breakpoints this close are one (default 100)\n"
     "  --core-fraction F       a unit present in this share of the genomes is core (default 1)\n"
     "  --units BED             an earlier run's PREFIX.units.bed: its units keep their ends\n";
 
-inline constexpr std::int64_t kDefaultMinUnit = 1000;
+inline constexpr std::int64_t kDefaultMinUnit = 990;
 inline constexpr std::int64_t kDefaultTolerance = 100;
 
 struct Options {
