@@ -31,10 +31,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bigalloc.hpp"
 
 namespace spine::arrangement {
 
@@ -85,6 +88,23 @@ private:
     std::vector<std::uint32_t> stamp_;
     std::uint32_t now_ = 0;
 };
+
+// A pair listing's two orders, compared without spelling them out, for
+// listings of billions of rows (4 bytes a row besides the caller's arrays,
+// where compare() needs about 30): genome 1 is blocks 1..n in that order, all
+// forward, one circle; genome 2 holds block r + 1 at position circ2[r]
+// (1-based; 0 stands for a number that is not in 1..2^32-1), reversed when
+// reverse[r], in record record[r] (empty: genome 2 is one circle). The same
+// distances as compare() on the two orders; joins: the neighbours of genome 2
+// in two records (compare()'s loosePairsB). Empty when circ2 is not a
+// permutation of 1..n. O(n) time.
+struct ListingDistance {
+    std::uint64_t breakpoints = 0;  // adjacencies of genome 1 that genome 2 contradicts
+    std::uint64_t dcj = 0;
+    std::uint64_t joins = 0;
+};
+std::optional<ListingDistance> compareWithListing(std::span<const std::uint32_t> circ2, const Bits& reverse,
+                                                  std::span<const std::uint32_t> record = {});
 
 // Whether order holds each block 1..n exactly once (n = its size), either sign.
 bool isSignedPermutation(std::span<const std::int32_t> order);

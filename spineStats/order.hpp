@@ -53,10 +53,9 @@ struct OrderDistance {
 // circ2[i] is row i's circular genome-2 number (0 stands for a number that is
 // not in 1..2^32-1), reverse[i] whether row i is reversed, record[i] the
 // record of genome 2 that holds row i (empty: genome 2 is one circle). Empty
-// when the numbers are not a permutation of 1..n, or n is beyond what
-// common/arrangement numbers (arrangement::kMaxBlocks). O(n) time, about 30
-// bytes a row besides (common/arrangement works out both distances, for
-// spineCohort too).
+// when the numbers are not a permutation of 1..n. O(n) time, 4 bytes a row
+// besides (common/arrangement's compareWithListing, which keeps the orders
+// implicit).
 std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2, const Bits& reverse,
                                            std::span<const std::uint32_t> record = {});
 

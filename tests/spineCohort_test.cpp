@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -298,6 +299,50 @@ TEST(Arrangement, DistancesOfSignedOrders) {
         EXPECT_EQ(e.dcj, d.dcj);
         EXPECT_EQ(e.breakpointsB, d.breakpointsA);
     }
+}
+
+// The compact comparison of spineStats (a listing against its genome-2 order)
+// gives compare()'s distances on random orders, complete and drafts.
+TEST(Arrangement, ListingComparisonIsTheSame) {
+    std::mt19937 rng(11);
+    arrangement::Workspace w;
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t n = 1 + rng() % 12;
+        std::vector<std::int32_t> one(n), two(n);
+        for (std::size_t i = 0; i < n; ++i) one[i] = static_cast<std::int32_t>(i + 1);
+        two = one;
+        std::shuffle(two.begin(), two.end(), rng);
+        for (auto& v : two)
+            if (rng() % 3 == 0) v = -v;
+        std::vector<std::uint32_t> records;
+        if (round % 2) {
+            std::uint32_t rec = 0;
+            for (std::size_t p = 0; p < n; ++p) {
+                if (p > 0 && rng() % 4 == 0) ++rec;
+                records.push_back(rec);
+            }
+        }
+        // Row r (block r + 1): its place in genome 2, strand and record.
+        std::vector<std::uint32_t> circ2(n), recordOfRow(records.empty() ? 0 : n);
+        Bits reverse;
+        reverse.resize(n);
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::size_t r = static_cast<std::size_t>(std::abs(two[p])) - 1;
+            circ2[r] = static_cast<std::uint32_t>(p + 1);
+            reverse.set(r, two[p] < 0);
+            if (!records.empty()) recordOfRow[r] = records[p];
+        }
+        const auto want = w.compare({one, {}}, {two, records});
+        const auto got = arrangement::compareWithListing(circ2, reverse, recordOfRow);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->breakpoints, want.breakpointsA) << round;
+        EXPECT_EQ(got->dcj, want.dcj) << round;
+        EXPECT_EQ(got->joins, want.loosePairsB) << round;
+    }
+    Bits none;
+    none.resize(2);
+    EXPECT_FALSE(arrangement::compareWithListing(std::vector<std::uint32_t>{1, 1}, none).has_value());
+    EXPECT_FALSE(arrangement::compareWithListing(std::vector<std::uint32_t>{1, 3}, none).has_value());
 }
 
 TEST(Arrangement, NeighbourJoiningFindsAnAdditiveTree) {
