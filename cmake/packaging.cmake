@@ -46,6 +46,9 @@ which progressiveMauve writes for an alignment of two genomes (its
  spanLabel   writes the rows of a tab-separated file as labelled ranges;
  spineGenome lists a genome's records (FASTA, FASTQ or GenBank, plain or
              gzip) and writes it as plain FASTA, as the workflow needs it.
+ spineCohort finds the synteny units, arrangement types, inversions,
+             breakpoint and DCJ distances and a tree of a cohort of genomes
+             aligned against one reference, with a picture.
 
 Each program has a manual page.")
 
