@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run run-backbone test test-release test-sanitize bench agree truth origin fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone run-cohort cohort-bench test test-release test-sanitize bench agree truth origin fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -24,6 +24,10 @@ build: prereqs $(BUILD)/CMakeCache.txt
 # From genomes: E. coli 536 against DH1 through spineAlign and the pipeline.
 run: build
 	@sh examples/run_genomes.sh $(BUILD)
+
+# Two real cohorts (S. aureus, E. coli) from their genomes through spineCohort.
+run-cohort: build
+	@sh examples/run_cohort.sh $(BUILD)
 
 # The pipeline on a real progressiveMauve backbone file (H. pylori 26695 / J99).
 run-backbone: build
@@ -58,6 +62,12 @@ truth: build
 # time of a 5 Mb genome (bench/origin.py).
 origin: build
 	@nice -n 5 python3 bench/origin.py $(BUILD)
+
+# spineCohort against the truth of simulated cohorts of 20 and 100 genomes, and
+# alone on 1,000 (bench/cohort.py).
+cohort-bench: build
+	@sh tools/prereqs.sh bench
+	@nice -n 5 python3 bench/cohort.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz

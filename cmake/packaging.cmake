@@ -47,7 +47,10 @@ which progressiveMauve writes for an alignment of two genomes (its
  spineGenome lists a genome's records (FASTA, FASTQ or GenBank, plain or
              gzip) and writes it as plain FASTA, as the workflow needs it;
  spineOrigin estimates a genome's origin and terminus of replication from
-             its GC skew and DnaA boxes, for spineStats and spinePlot.
+             its GC skew and DnaA boxes, for spineStats and spinePlot;
+ spineCohort finds the synteny units, arrangement types, inversions,
+             breakpoint and DCJ distances and a tree of a cohort of genomes
+             aligned against one reference, with a picture.
 
 Each program has a manual page.")
 

@@ -54,7 +54,8 @@ struct OrderDistance {
 // not in 1..2^32-1), reverse[i] whether row i is reversed, record[i] the
 // record of genome 2 that holds row i (empty: genome 2 is one circle). Empty
 // when the numbers are not a permutation of 1..n. O(n) time, 4 bytes a row
-// besides.
+// besides (common/arrangement's compareWithListing, which keeps the orders
+// implicit).
 std::optional<OrderDistance> compareOrders(std::span<const std::uint32_t> circ2, const Bits& reverse,
                                            std::span<const std::uint32_t> record = {});
 

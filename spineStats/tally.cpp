@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "circle.hpp"
+
 namespace spine::stats {
 
 bool Tally::add(const ListingRow& row) {
@@ -30,26 +32,6 @@ const Summary& Tally::finish() {
     return sum_;
 }
 
-namespace {
-
-// Length of a stretch from lo to hi on a circle of length L (positions 1..L):
-// hi - lo + 1, or over the origin when hi < lo.
-std::uint64_t arcLength(std::int64_t lo, std::int64_t hi, std::uint64_t L) {
-    if (hi >= lo) return segmentLength(lo, hi);
-    return saturatingAdd(saturatingAdd(L - std::min<std::uint64_t>(L, magnitude(lo)), 1), magnitude(hi));
-}
-
-// Signed offset of the (doubled) centre c2 from the (doubled) point p2 on a
-// circle of doubled length L2, in (-L2/2, L2/2].
-std::int64_t circularOffset(Wide c2, Wide p2, Wide L2) {
-    Wide d = (c2 - p2) % L2;
-    if (d < 0) d += L2;
-    if (2 * d > L2) d -= L2;
-    return static_cast<std::int64_t>(d);
-}
-
-}  // namespace
-
 InversionLine Tally::describe(const Inversion& inv) const {
     InversionLine line;
     line.rows = inv.first <= inv.last ? std::uint64_t{inv.last} - inv.first + 1
@@ -61,7 +43,7 @@ InversionLine Tally::describe(const Inversion& inv) const {
         if (!opt_.length[g]) continue;
         // Twice the centre, so that a centre between two positions stays exact.
         const Wide L2 = 2 * static_cast<Wide>(*opt_.length[g]);
-        const Wide c2 = 2 * static_cast<Wide>(lo[g]) + static_cast<Wide>(line.length[g]) - 1;
+        const Wide c2 = twiceCentre(lo[g], line.length[g]);
         const Wide o2 = 2 * static_cast<Wide>(opt_.origin[g]);
         line.twiceLength[g] = static_cast<std::int64_t>(L2);
         line.originOffset[g] = circularOffset(c2, o2, L2);

@@ -22,7 +22,9 @@ sums=$here/SHA256SUMS
 exec 9> "$dest/.lock"
 flock 9
 
-# file -> package (version the checksums were taken from) and path in it
+# file -> package (version the checksums were taken from), path in it, and the
+# accession of the one record taken from a file of several genomes
+sibelia_staph=/usr/share/doc/sibelia/examples/Sibelia/Staphylococcus_aureus/Staphylococcus.fasta.gz
 source_of() {
     case $1 in
         S_aureus_RF122.fasta|S_aureus_COL.fasta|S_aureus_JKD6008.fasta|S_aureus_N315.fasta|S_aureus_USA300_FPR3757.fasta)
@@ -38,6 +40,13 @@ source_of() {
         ecoli_DH1.fasta) echo "ragout=2.3-4 /usr/lib/python3/dist-packages/ragout/tests/data/DH1.fasta" ;;
         ecoli_MG1655_contigs.fasta) echo "ragout=2.3-4 /usr/lib/python3/dist-packages/ragout/tests/data/mg1655_contigs.fasta" ;;
         EMC_2012.fna|FRA-UAE.fna) echo "parsnp=1.7.4+dfsg-2 /usr/share/doc/parsnp/examples/mers_virus/genomes/$1" ;;
+        S_aureus_RN4220.fasta)
+            echo "sibelia-examples=3.0.7+dfsg-3 /usr/share/doc/sibelia/examples/C-Sibelia/Staphylococcus_aureus/${1#S_aureus_}.gz" ;;
+        # Four complete chromosomes in one file: each is its record (by accession).
+        S_aureus_JH1.fasta) echo "sibelia-examples=3.0.7+dfsg-3 $sibelia_staph NC_009632.1" ;;
+        S_aureus_N315.fasta) echo "sibelia-examples=3.0.7+dfsg-3 $sibelia_staph NC_002745.2" ;;
+        S_aureus_TW20.fasta) echo "sibelia-examples=3.0.7+dfsg-3 $sibelia_staph NC_017331.1" ;;
+        S_aureus_MSSA476.fasta) echo "sibelia-examples=3.0.7+dfsg-3 $sibelia_staph NC_002953.3" ;;
         *) return 1 ;;
     esac
 }
@@ -53,7 +62,7 @@ for f in "$@"; do
     grep -q " $f\$" "$sums" || { echo "fetch.sh: $f is not one of the files in $sums" >&2; exit 1; }
     good "$f" && continue
     set -- $(source_of "$f")
-    pkg=$1 path=$2
+    pkg=$1 path=$2 record=${3:-}
     name=${pkg%%=*}
     if [ ! -d "$tmp/$name" ]; then
         mkdir -p "$tmp/$name"
@@ -71,6 +80,10 @@ for f in "$@"; do
         *.gz) gzip -dc "$src" > "$dest/$f.part" ;;
         *) cp "$src" "$dest/$f.part" ;;
     esac
+    if [ -n "$record" ]; then
+        awk -v acc="|$record|" '/^>/ { on = index($0, acc) > 0 } on' "$dest/$f.part" > "$dest/$f.one"
+        mv "$dest/$f.one" "$dest/$f.part"
+    fi
     mv "$dest/$f.part" "$dest/$f"
     if ! good "$f"; then
         echo "fetch.sh: $f from $name differs from the file the examples were made with (SHA256SUMS)" >&2

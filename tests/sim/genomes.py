@@ -669,3 +669,308 @@ def pairwise_divergence(g1, g2, blks=None):
 if __name__ == "__main__":
     import sys
     sys.exit("genomes.py is a library: see tests/simulate_pair.py for the command line")
+
+
+# ---------------------------------------------------------------- cohorts
+#
+# A cohort grows from one ancestor along a random tree: every branch carries
+# its own rearrangements (inherited by everything below it) and point
+# mutations; the leaves are the genomes. The truth of a cohort is what a
+# comparison of the leaves should find: the ancestral blocks (the ancestor cut
+# at every breakpoint of any leaf), each leaf's signed circular order of them,
+# the arrangement types (leaves with the same order of the blocks all hold) and
+# the tree.
+
+REARRANGEMENTS = ("inversion", "move", "inverted_move")
+
+
+def _coalescent(names, rng):
+    """A random ultrametric tree over names (Kingman's coalescent): nested
+    tuples (left, right, height) with leaves (name, 0.0); the root's height
+    scaled to 1."""
+    nodes = [(n, 0.0) for n in names]
+    t = 0.0
+    while len(nodes) > 1:
+        k = len(nodes)
+        t += rng.expovariate(k * (k - 1) / 2)
+        i, j = sorted(rng.sample(range(k), 2))
+        b = nodes.pop(j)
+        a = nodes.pop(i)
+        nodes.append((a, b, t))
+    root = nodes[0]
+
+    def scale(node):
+        if len(node) == 2:
+            return node
+        return (scale(node[0]), scale(node[1]), node[2] / t)
+    return scale(root)
+
+
+def _height(node):
+    return node[-1]
+
+
+def _branch_events(g, rng, count, min_len, max_inversion, max_move, max_indel, indels):
+    """count events on one branch, the first a rearrangement (an inversion, a
+    move or an inverted move), so that every branch changes the order of the
+    blocks; later ones may be deletions or insertions when indels is true."""
+    done = []
+    while len(done) < count:
+        h, d = random_events(g, 1, rng, min_len=min_len, max_inversion=max_inversion, max_move=max_move,
+                             max_indel=max_indel, special=False)
+        kind = d[0].split()[0]
+        if (not done or not indels) and kind not in REARRANGEMENTS:
+            continue
+        g = h
+        done.append(d[0])
+    return g, done
+
+
+def grow_cohort(n, length, rng, divergence=0.01, events=1.0, min_len=1000, max_inversion=None, max_move=50000,
+                max_indel=20000, indels=True, nodes=None):
+    """n genomes grown from one ancestor of `length` bp along a random tree.
+    Each branch carries 1 + Poisson(events * branch length * 2) events (the
+    first a rearrangement) and point mutations at the rate that makes two
+    genomes across the root differ at pairwise rate `divergence`. Returns
+    (ancestor, {name: genome}, tree, {name: [events of its lineage]}); with
+    nodes given (a dict), also fills it with the genome at the foot of every
+    branch: {frozenset of the leaves below: genome}."""
+    names = [f"g{i + 1:0{len(str(n))}d}" for i in range(n)]
+    tree = _coalescent(names, rng)
+    anc = ancestor(length, rng)
+    q = branch_rate(divergence)
+    leaves, history = {}, {}
+
+    def poisson(lam):
+        k, p, limit = 0, 1.0, math.exp(-lam)
+        while True:
+            p *= rng.random()
+            if p <= limit:
+                return k
+            k += 1
+
+    def walk(node, g, parent_height, past):
+        blen = parent_height - _height(node)
+        g, done = _branch_events(g, rng, 1 + poisson(events * blen * 2), min_len, max_inversion, max_move,
+                                 max_indel, indels)
+        if q > 0 and blen > 0:
+            g = diverge(g, q * blen, rng)
+        past = past + done
+        if len(node) == 2:
+            leaves[node[0]] = g
+            history[node[0]] = past
+            if nodes is not None:
+                nodes[frozenset([node[0]])] = g
+            return
+        walk(node[0], g, _height(node), past)
+        walk(node[1], g, _height(node), past)
+        if nodes is not None:
+            nodes[_leaf_set(node)] = g
+
+    # The root's two branches are one edge of the unrooted tree: events on
+    # either side of it are seen alike, so the ancestor starts at the root.
+    walk(tree[0], anc, 1.0, [])
+    walk(tree[1], anc, 1.0, [])
+    return anc, leaves, tree, history
+
+
+def _leaf_set(node):
+    if len(node) == 2:
+        return frozenset([node[0]])
+    return _leaf_set(node[0]) | _leaf_set(node[1])
+
+
+def newick(tree):
+    """The tree as Newick (branch lengths: heights)."""
+    def rec(node, parent):
+        if len(node) == 2:
+            return f"{node[0]}:{parent - node[1]:.6f}"
+        return f"({rec(node[0], node[2])},{rec(node[1], node[2])}):{parent - node[2]:.6f}"
+    return f"({rec(tree[0], tree[2])},{rec(tree[1], tree[2])});"
+
+
+def _runs(g, indel=50):
+    """The ancestral stretches of g, small indels (up to `indel` bp) bridged:
+    [(anc start, anc end (exclusive, may exceed anc_len when the stretch runs
+    over the ancestor's end), strand, genome start)]."""
+    out = []
+    for (a, n, st), s in zip(g.segs, g.starts()):
+        if a < 0:
+            continue
+        if out:
+            a0, e0, st0, s0 = out[-1]
+            if st0 == st and st > 0 and 0 <= a - e0 <= indel:
+                out[-1] = (a0, a + n, st, s0)
+                continue
+            if st0 == st and st < 0 and 0 <= a0 - (a + n) <= indel:
+                out[-1] = (a, e0, st, s0)
+                continue
+        out.append((a, a + n, st, s))
+    return out
+
+
+def ancestral_blocks(genomes, anc_len, min_len=1000, tol=100):
+    """The ancestor cut at the ends of every genome's ancestral stretches (ends
+    within tol bp of each other are one cut), pieces shorter than min_len
+    dropped: sorted [(start, end)] (end may pass anc_len round the circle)."""
+    cuts = set()
+    for g in genomes:
+        for a, e, st, s in _runs(g):
+            cuts.add(a % anc_len)
+            cuts.add(e % anc_len)
+    cuts = sorted(cuts)
+    merged = []
+    for c in cuts:
+        if merged and c - merged[-1][-1] <= tol:
+            merged[-1].append(c)
+        else:
+            merged.append([c])
+    if len(merged) > 1 and merged[0][0] + anc_len - merged[-1][-1] <= tol:
+        merged[0] = [c - anc_len for c in merged.pop()] + merged[0]
+    points = sorted(m[(len(m) - 1) // 2] % anc_len for m in merged)
+    if not points:
+        return [(0, anc_len)]
+    out = []
+    for i, p in enumerate(points):
+        e = points[i + 1] if i + 1 < len(points) else points[0] + anc_len
+        if e - p >= min_len:
+            out.append((p, e))
+    return out
+
+
+def block_places(g, blks):
+    """The blocks g holds as [(genome position of the block's middle base,
+    block number (1-based, negative on the reverse strand))], by position."""
+    runs = sorted(_runs(g))
+    keys = [r[0] for r in runs]
+    L = g.anc_len
+    placed = []
+    for i, (s, e) in enumerate(blks):
+        mid = (s + (e - s) // 2) % L
+        for m in (mid, mid + L):
+            k = bisect.bisect_right(keys, m) - 1
+            if k >= 0 and runs[k][0] <= m < runs[k][1]:
+                a, en, st, gs = runs[k]
+                # Genome position of ancestral base m in the stretch (indels
+                # inside make it approximate, which the order does not mind).
+                pos = gs + (m - a) if st > 0 else gs + (en - 1 - m)
+                placed.append((pos, (i + 1) * st))
+                break
+    placed.sort()
+    return placed
+
+
+def block_order(g, blks):
+    """g's signed circular order of the blocks it holds (1-based block numbers,
+    negative on the reverse strand), by the genome position of each block's
+    middle base."""
+    return [b for _, b in block_places(g, blks)]
+
+
+def block_records(g, blks, records):
+    """The order of block_order for a draft of g (records as draft() gives
+    them, starts in g), with the contig that holds each block's middle base."""
+    starts = sorted((r[3], k) for k, r in enumerate(records))
+    keys = [st for st, _ in starts]
+    order, recs = [], []
+    for pos, b in block_places(g, blks):
+        order.append(b)
+        recs.append(starts[bisect.bisect_right(keys, pos) - 1][1])
+    return order, recs
+
+
+def canonical(order):
+    """A signed circular order up to rotation and reading direction: starts at
+    its smallest block, which reads forward."""
+    if not order:
+        return ()
+    k = min(range(len(order)), key=lambda i: abs(order[i]))
+    if order[k] < 0:
+        order = [-b for b in reversed(order)]
+        k = len(order) - 1 - k
+    return tuple(order[k:] + order[:k])
+
+
+def dcj(a, b, ra=None, rb=None):
+    """Breakpoint and double-cut-and-join distance of two signed circular
+    orders of one set of blocks. With ra (rb), a (b) is a draft: ra gives the
+    contig of every block, and two blocks in different contigs are no
+    adjacency, since nobody can tell how the contigs join; their ends are
+    loose. The DCJ distance is then that of the draft joined as well as it
+    can be: in the graph of both genomes' adjacencies an end loose in both is
+    a path of its own, a path between two loose ends of one genome closes into
+    a cycle by one join, two paths between loose ends of both genomes into one
+    cycle by two, so dcj = n - (cycles + AA + BB + AB // 2). Breakpoints: the
+    adjacencies of a that b neither has nor leaves loose at both ends."""
+    n = len(a)
+    if n == 0:
+        return 0, 0
+
+    def adj(order, recs):
+        m = {}
+        for i, x in enumerate(order):
+            j = (i + 1) % len(order)
+            if recs is not None and (recs[i] != recs[j] or (j == 0 and len(set(recs)) > 1)):
+                continue
+            y = order[j]
+            u = (abs(x), 1 if x > 0 else 0)  # the end of x facing y: head of a forward block
+            v = (abs(y), 0 if y > 0 else 1)
+            m[u] = v
+            m[v] = u
+        return m
+    ma, mb = adj(a, ra), adj(b, rb)
+    bp = sum(1 for u, v in ma.items() if u < v and mb.get(u) != v and not (u not in mb and v not in mb))
+    ends = [(abs(x), h) for x in a for h in (0, 1)]
+    seen = set()
+    cycles = aa = bb = ab = 0
+    # Paths first: walk from every end that is loose in a genome.
+    for e0 in ends:
+        if e0 in seen or (e0 in ma and e0 in mb):
+            continue
+        # Walk along the edge it has (if any), alternating genomes.
+        start_loose = "a" if e0 not in ma else "b"
+        e, use = e0, "a" if e0 in ma else "b"
+        seen.add(e)
+        end_loose = "a" if e0 not in ma else "b"  # an end loose in both is an AB path alone
+        if e0 not in ma and e0 not in mb:
+            ab += 1
+            continue
+        while True:
+            m = ma if use == "a" else mb
+            if e not in m:
+                end_loose = use
+                break
+            e = m[e]
+            seen.add(e)
+            use = "b" if use == "a" else "a"
+        if start_loose == end_loose == "a":
+            aa += 1
+        elif start_loose == end_loose == "b":
+            bb += 1
+        else:
+            ab += 1
+    for e0 in ends:
+        if e0 in seen:
+            continue
+        cycles += 1
+        e = e0
+        while True:
+            seen.add(e)
+            f = ma[e]
+            seen.add(f)
+            e = mb[f]
+            if e == e0:
+                break
+    return bp, n - (cycles + aa + bb + ab // 2)
+
+
+def restrict_pair(a, b, ra=None, rb=None):
+    """a and b on the blocks both hold (and the contigs of those, if given)."""
+    keep = {abs(x) for x in a} & {abs(x) for x in b}
+    if ra is None and rb is None:
+        return [x for x in a if abs(x) in keep], [x for x in b if abs(x) in keep]
+    ka = [i for i, x in enumerate(a) if abs(x) in keep]
+    kb = [i for i, x in enumerate(b) if abs(x) in keep]
+    return ([a[i] for i in ka], [b[i] for i in kb], None if ra is None else [ra[i] for i in ka],
+            None if rb is None else [rb[i] for i in kb])
+

@@ -1,0 +1,363 @@
+// spineCohort on small cohorts written out as pair files: the units, types,
+// inversions and distances of a known cohort (golden files), order
+// independence, stable unit names when a genome is added, the distances of
+// common/arrangement on textbook cases, and the refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "arrangement.hpp"
+#include "capture.hpp"
+#include "cohort.hpp"
+
+using namespace spine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader = "seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+// A map of one complete genome of n bp, or of contigs (lengths) in place.
+std::string completeMap(const std::string& name, std::int64_t n) {
+    return name + "\t" + std::to_string(n) + "\t1\t1\t+\t" + std::to_string(n) + "\t0\t1\n";
+}
+std::string draftMap(const std::vector<std::int64_t>& lengths) {
+    std::string s;
+    std::int64_t at = 1;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        s += "contig_" + std::to_string(i + 1) + "\t" + std::to_string(lengths[i]) + "\t" + std::to_string(at) + "\t" +
+             std::to_string(at) + "\t+\t" + std::to_string(lengths[i]) + "\t0\t" + std::to_string(i + 1) + "\n";
+        at += lengths[i];
+    }
+    return s;
+}
+
+// The cohort of the golden files: a reference of 10 kb (ref) and
+//  a  collinear;
+//  b  the 3001-6000 inversion;
+//  c  the same inversion, its ends placed a few bases off by the alignment;
+//  d  a draft of two contigs (1-4000, 4001-10000), collinear;
+//  e  b's inversion and a move of 8001-9000 to between 1000 and 1001.
+struct Cohort {
+    fs::path dir;
+    std::map<std::string, std::pair<std::string, std::string>> pairs;  // name -> (backbone, map)
+
+    Cohort() {
+        dir = fs::temp_directory_path() / ("spineCohort_test_" + std::to_string(::getpid()) + "_" +
+                                           std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "pairs");
+        writeFile(dir / "ref.fai", "chr\t10000\t5\t80\t81\n");
+        add("a", std::string(kHeader) + "1\t5000\t1\t5000\n5001\t10000\t5001\t10000\n", completeMap("a", 10000));
+        add("b", std::string(kHeader) + "1\t3000\t1\t3000\n3001\t6000\t-6000\t-3001\n6001\t10000\t6001\t10000\n",
+            completeMap("b", 10000));
+        add("c", std::string(kHeader) + "1\t2995\t1\t2995\n3004\t5997\t-5998\t-3004\n6003\t10000\t6003\t10000\n",
+            completeMap("c", 10000));
+        add("d", std::string(kHeader) + "1\t4000\t1\t4000\n4001\t10000\t4001\t10000\n", draftMap({4000, 6000}));
+        add("e",
+            std::string(kHeader) +
+                "1\t1000\t1\t1000\n8001\t9000\t1001\t2000\n1001\t3000\t2001\t4000\n3001\t6000\t-7000\t-4001\n"
+                "6001\t8000\t7001\t9000\n9001\t10000\t9001\t10000\n",
+            completeMap("e", 10000));
+    }
+    ~Cohort() { fs::remove_all(dir); }
+
+    void add(const std::string& name, const std::string& backbone, const std::string& map) {
+        pairs[name] = {backbone, map};
+        writeFile(dir / "pairs" / ("ref_vs_" + name + ".oriented.backbone"), backbone);
+        writeFile(dir / "pairs" / ("ref_vs_" + name + ".map.tsv"), map);
+    }
+
+    spine::testing::Captured run(std::vector<std::string> args) const {
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return spine::testing::capture([&](Output& o, Output& e) { return cohort::run(argv, o, e); });
+    }
+    std::string pair(const std::string& name) const { return (dir / "pairs" / ("ref_vs_" + name)).string(); }
+    std::string ref() const { return (dir / "ref.fai").string(); }
+    std::string out(const std::string& prefix) const { return (dir / prefix).string(); }
+};
+
+const std::vector<std::string> kEndings = {".units.bed",  ".units.tsv",       ".types.tsv", ".type_orders.tsv",
+                                           ".inversions.tsv", ".breakpoints.tsv", ".dcj.tsv",   ".tree.nwk",
+                                           ".svg"};
+
+std::map<std::string, std::string> outputs(const Cohort& c, const std::string& prefix) {
+    std::map<std::string, std::string> m;
+    for (const std::string& e : kEndings) m[e] = readFile(c.out(prefix) + e);
+    return m;
+}
+
+std::vector<std::string> column(const std::string& table, std::size_t col) {
+    std::vector<std::string> v;
+    std::size_t from = table.find('\n') + 1;
+    while (from < table.size()) {
+        const std::size_t end = table.find('\n', from);
+        std::string line = table.substr(from, end - from);
+        std::size_t a = 0;
+        for (std::size_t k = 0; k < col; ++k) a = line.find('\t', a) + 1;
+        v.push_back(line.substr(a, line.find('\t', a) - a));
+        from = end + 1;
+    }
+    return v;
+}
+
+TEST(SpineCohort, GoldenCohort) {
+    Cohort c;
+    const auto r = c.run({"-o", c.out("k"), c.ref(), c.pair("a"), c.pair("b"), c.pair("c"), c.pair("d"), c.pair("e")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6 genomes, 5 units (5 core, 10000 bp), 3 arrangement types, 1 inversions\n");
+    const fs::path golden = fs::path(TEST_DATA_DIR) / "expected" / "cohort";
+    for (const auto& [ending, text] : outputs(c, "k")) {
+        if (std::getenv("SPINE_REGOLD")) writeFile(golden / ("k" + ending), text);
+        EXPECT_EQ(text, readFile(golden / ("k" + ending))) << ending;
+    }
+}
+
+TEST(SpineCohort, OrderOfGenomesChangesNothing) {
+    Cohort c;
+    std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    ASSERT_EQ(c.run({"-o", c.out("one"), c.ref(), c.pair("a"), c.pair("b"), c.pair("c"), c.pair("d"), c.pair("e")}).status, 0);
+    const auto first = outputs(c, "one");
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(names.begin(), names.end(), rng);
+        // Half through --pairs, half on the command line.
+        std::string list;
+        std::vector<std::string> args = {"-o", c.out("two"), c.ref(), "--pairs", c.out("list.txt")};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i % 2) list += c.pair(names[i]) + "\n";
+            else args.push_back(c.pair(names[i]));
+        }
+        writeFile(c.out("list.txt"), list);
+        ASSERT_EQ(c.run(args).status, 0);
+        EXPECT_EQ(outputs(c, "two"), first) << "round " << round;
+    }
+}
+
+TEST(SpineCohort, AddingAGenomeKeepsTheUnitsItDoesNotSplit) {
+    Cohort c;
+    ASSERT_EQ(c.run({"-o", c.out("old"), c.ref(), c.pair("a"), c.pair("b"), c.pair("d")}).status, 0);
+    // f: an inversion of 7001-8000, and b's inversion with its ends placed
+    // 20 bp off, which must not move the units' ends.
+    c.add("f",
+          std::string(kHeader) + "1\t3020\t1\t3020\n3021\t5980\t-5980\t-3021\n5981\t7000\t5981\t7000\n"
+                                 "7001\t8000\t-8000\t-7001\n8001\t10000\t8001\t10000\n",
+          completeMap("f", 10000));
+    ASSERT_EQ(c.run({"-o", c.out("new"), "--units", c.out("old") + ".units.bed", c.ref(), c.pair("a"), c.pair("b"),
+                     c.pair("d"), c.pair("f")})
+                  .status,
+              0);
+    const auto oldIds = column(readFile(c.out("old") + ".units.bed"), 3);
+    const auto newBed = readFile(c.out("new") + ".units.bed");
+    const auto newIds = column(newBed, 3);
+    const std::set<std::string> now(newIds.begin(), newIds.end());
+    EXPECT_TRUE(now.count("U3001-6000")) << newBed;
+    // The unit f splits is gone; its parts are new.
+    EXPECT_FALSE(now.count("U6001-3000")) << newBed;
+    for (const char* id : {"U6001-7000", "U7001-8000", "U8001-3000"}) EXPECT_TRUE(now.count(id)) << id << "\n" << newBed;
+    for (const std::string& id : oldIds) {
+        if (id != "U6001-3000") {
+            EXPECT_TRUE(now.count(id)) << id;
+        }
+    }
+}
+
+// A draft's contig that ends a few hundred bases into a moved stretch: the
+// piece at its end is too short to keep, and the contig's end says nothing of
+// what lies beyond it, so the reference is cut at the move's ends only.
+TEST(SpineCohort, AContigEndIsNoBreakpoint) {
+    Cohort c;
+    // g: 3001-6000 moved to after 8000, the contigs parted at 3701 (700 bp
+    // into the moved stretch, at the end of contig 1).
+    c.add("g",
+          std::string(kHeader) + "1\t3000\t1\t3000\n6001\t8000\t3001\t5000\n3001\t3700\t5001\t5700\n"
+                                 "3701\t6000\t5701\t8000\n8001\t10000\t8001\t10000\n",
+          draftMap({5700, 4300}));
+    ASSERT_EQ(c.run({"-o", c.out("m"), c.ref(), c.pair("a"), c.pair("g")}).status, 0);
+    EXPECT_EQ(column("header\n" + readFile(c.out("m") + ".units.bed"), 3),
+              (std::vector<std::string>{"U8001-3000", "U3001-6000", "U6001-8000", "U8001-3000"}));
+}
+
+TEST(SpineCohort, RefusesBadInput) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(Cohort&)> setup;
+        std::string message;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"another reference",
+         [](Cohort& c) {
+             writeFile(c.out("pairs/other_vs_x.oriented.backbone"), c.pairs["a"].first);
+             writeFile(c.out("pairs/other_vs_x.map.tsv"), c.pairs["a"].second);
+             return std::vector<std::string>{c.ref(), c.pair("a"), c.out("pairs/other_vs_x")};
+         },
+         "is not against the reference ref (it is against other)"},
+        {"coordinates beyond the reference",
+         [](Cohort& c) {
+             c.add("z", std::string(kHeader) + "1\t5000\t1\t5000\n5001\t12000\t5001\t12000\n", completeMap("z", 12000));
+             return std::vector<std::string>{c.ref(), c.pair("a"), c.pair("z")};
+         },
+         "ref_vs_z.oriented.backbone: line 3: genome-1 position 12000 lies beyond the reference ref (10000 bp)"},
+        {"a missing pair",
+         [](Cohort& c) { return std::vector<std::string>{c.ref(), c.pair("a"), c.pair("nothere")}; },
+         "cannot open " },
+        {"a genome named twice",
+         [](Cohort& c) {
+             writeFile(c.out("list.txt"), c.pair("b") + "\n\n" + c.pair("a") + "\n");
+             return std::vector<std::string>{c.ref(), c.pair("a"), "--pairs", c.out("list.txt")};
+         },
+         "list.txt: line 3: genome a named twice"},
+        {"a hand-edited unit table",
+         [](Cohort& c) {
+             writeFile(c.out("edited.bed"), "chr\t0\t3000\tU6001-3000\t1000\t+\nchr\t3000\t6500\tU3001-6000\t1000\t+\n"
+                                             "chr\t6000\t10000\tU6001-3000\t1000\t+\n");
+             return std::vector<std::string>{"--units", c.out("edited.bed"), c.ref(), c.pair("a")};
+         },
+         "edited.bed: line 2: the name U3001-6000 does not match the unit's reference positions 3001-6500"},
+        {"a broken backbone row",
+         [](Cohort& c) {
+             c.add("y", std::string(kHeader) + "1\t5000\t1\n", completeMap("y", 10000));
+             return std::vector<std::string>{c.ref(), c.pair("y")};
+         },
+         "ref_vs_y.oriented.backbone: line 2: expected 4 tab-separated fields"},
+        {"a map that is none",
+         [](Cohort& c) {
+             c.add("w", c.pairs["a"].first, "w\t10000\n");
+             return std::vector<std::string>{c.ref(), c.pair("w")};
+         },
+         "ref_vs_w.map.tsv: line 1:"},
+    };
+    for (const Case& k : cases) {
+        Cohort c;
+        // An earlier run's files must stay as they are.
+        writeFile(c.out("cohort.types.tsv"), "old\n");
+        std::vector<std::string> args = k.setup(c);
+        args.insert(args.begin(), {"-o", c.out("cohort")});
+        const auto r = c.run(args);
+        EXPECT_EQ(r.status, 1) << k.name;
+        EXPECT_EQ(r.out, "") << k.name;
+        EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("spineCohort: ", 0), 0u) << k.name;
+        EXPECT_EQ(readFile(c.out("cohort.types.tsv")), "old\n") << k.name;
+        for (const std::string& e : kEndings)
+            if (e != ".types.tsv") {
+                EXPECT_FALSE(fs::exists(c.out("cohort") + e)) << k.name << e;
+            }
+        for (const auto& f : fs::directory_iterator(c.dir))
+            EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << k.name;
+    }
+}
+
+// The distances of two signed circular orders, on cases worked by hand.
+TEST(Arrangement, DistancesOfSignedOrders) {
+    struct Case {
+        std::vector<std::int32_t> a, b;
+        std::vector<std::uint32_t> recordsB;
+        std::uint64_t breakpointsA, dcj;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, {}, 0, 0},
+        {{1, 2, 3, 4}, {3, 4, 1, 2}, {}, 0, 0},      // another starting point
+        {{1, 2, 3, 4}, {-4, -3, -2, -1}, {}, 0, 0},  // the other strand
+        {{1, 2, 3, 4}, {1, -2, 3, 4}, {}, 2, 1},     // one inversion
+        {{1, 2, 3, 4}, {1, -3, -2, 4}, {}, 2, 1},
+        {{1, 2, 3, 4, 5}, {1, 3, 4, 2, 5}, {}, 3, 2},  // a move: two operations
+        {{1}, {-1}, {}, 0, 0},
+        // A draft in two contigs, 1 2 | 3 4: any joining of its ends may hold.
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 1, 1}, 0, 0},
+        {{1, 2, 3, 4}, {1, 2, -4, -3}, {0, 0, 1, 1}, 0, 0},
+        {{1, 2, 3, 4}, {1, -2, 3, 4}, {0, 0, 1, 1}, 2, 1},
+    };
+    arrangement::Workspace w;
+    for (const Case& k : cases) {
+        const auto d = w.compare({k.a, {}}, {k.b, k.recordsB});
+        EXPECT_EQ(d.breakpointsA, k.breakpointsA);
+        EXPECT_EQ(d.dcj, k.dcj);
+        // Symmetric in the two genomes.
+        const auto e = w.compare({k.b, k.recordsB}, {k.a, {}});
+        EXPECT_EQ(e.dcj, d.dcj);
+        EXPECT_EQ(e.breakpointsB, d.breakpointsA);
+    }
+}
+
+// The compact comparison of spineStats (a listing against its genome-2 order)
+// gives compare()'s distances on random orders, complete and drafts.
+TEST(Arrangement, ListingComparisonIsTheSame) {
+    std::mt19937 rng(11);
+    arrangement::Workspace w;
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t n = 1 + rng() % 12;
+        std::vector<std::int32_t> one(n), two(n);
+        for (std::size_t i = 0; i < n; ++i) one[i] = static_cast<std::int32_t>(i + 1);
+        two = one;
+        std::shuffle(two.begin(), two.end(), rng);
+        for (auto& v : two)
+            if (rng() % 3 == 0) v = -v;
+        std::vector<std::uint32_t> records;
+        if (round % 2) {
+            std::uint32_t rec = 0;
+            for (std::size_t p = 0; p < n; ++p) {
+                if (p > 0 && rng() % 4 == 0) ++rec;
+                records.push_back(rec);
+            }
+        }
+        // Row r (block r + 1): its place in genome 2, strand and record.
+        std::vector<std::uint32_t> circ2(n), recordOfRow(records.empty() ? 0 : n);
+        Bits reverse;
+        reverse.resize(n);
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::size_t r = static_cast<std::size_t>(std::abs(two[p])) - 1;
+            circ2[r] = static_cast<std::uint32_t>(p + 1);
+            reverse.set(r, two[p] < 0);
+            if (!records.empty()) recordOfRow[r] = records[p];
+        }
+        const auto want = w.compare({one, {}}, {two, records});
+        const auto got = arrangement::compareWithListing(circ2, reverse, recordOfRow);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->breakpoints, want.breakpointsA) << round;
+        EXPECT_EQ(got->dcj, want.dcj) << round;
+        EXPECT_EQ(got->joins, want.loosePairsB) << round;
+    }
+    Bits none;
+    none.resize(2);
+    EXPECT_FALSE(arrangement::compareWithListing(std::vector<std::uint32_t>{1, 1}, none).has_value());
+    EXPECT_FALSE(arrangement::compareWithListing(std::vector<std::uint32_t>{1, 3}, none).has_value());
+}
+
+TEST(Arrangement, NeighbourJoiningFindsAnAdditiveTree) {
+    // The tree ((a:1,b:2):3,c:4,(d:1,e:1):2) as distances; neighbour joining
+    // finds it, written from another node.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    const std::vector<double> d = {0, 3, 8, 7, 7,  //
+                                   3, 0, 9, 8, 8,  //
+                                   8, 9, 0, 7, 7,  //
+                                   7, 8, 7, 0, 2,  //
+                                   7, 8, 7, 2, 0};
+    const arrangement::Tree t = arrangement::neighbourJoining(d, names);
+    EXPECT_EQ(t.newick, "(((a:1,b:2):3,c:4):2,d:1,e:1);\n");
+    EXPECT_EQ(t.leafOrder, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(arrangement::newickLabel("x y'z"), "'x y''z'");
+}
+
+}  // namespace
