@@ -44,7 +44,7 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
         {"out", 'o', true},      {"pairs", 0, true},     {"origin", 0, true},        {"terminus", 0, true},
         {"min-unit", 0, true},   {"tolerance", 0, true}, {"core-fraction", 0, true}, {"units", 0, true},
     };
-    CommandLine cl(kProgram, kUsage, kOptions, {"REFERENCE"}, std::size_t{1} << 40);
+    CommandLine cl(kProgram, kUsage, kOptions, {"REFERENCE"}, SIZE_MAX);  // any number of pairs
     if (const auto status = cl.parse(args, out, err)) return status;
     opt.reference = cl.operands()[0];
     for (std::size_t i = 1; i < cl.operands().size(); ++i) opt.pairs.emplace_back(cl.operands()[i]);

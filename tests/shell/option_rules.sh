@@ -75,7 +75,7 @@ spineOrient PROG_BACKBONE,GENOME2 --map
 spineExport LISTING --name1
 spineGenome GENOME --fasta
 spineOrigin GENOME... --name
-spineCohort REFERENCE --out
+spineCohort REFERENCE... --out
 TABLE
 # Every program of the build's list but the core four has its row above.
 [ -s "$bin/../programs.tsv" ] || bad "$bin/../programs.tsv is missing: configure the build"
