@@ -97,4 +97,16 @@ std::size_t countFields(std::string_view line) noexcept {
     return n;
 }
 
+void appendCell(std::string& s, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '\t': s += "\\t"; break;
+            case '\n': s += "\\n"; break;
+            case '\r': s += "\\r"; break;
+            case '\\': s += "\\\\"; break;
+            default: s += c;
+        }
+    }
+}
+
 }  // namespace spine

@@ -34,4 +34,8 @@ std::size_t splitTabs(std::string_view line, std::string_view* fields, std::size
 // Number of tab-separated fields: tabs + 1.
 std::size_t countFields(std::string_view line) noexcept;
 
+// Appends a name as one table cell: tab, line feed, carriage return and
+// backslash are written as \t, \n, \r and \\, so the row stays one row.
+void appendCell(std::string& s, std::string_view text);
+
 }  // namespace spine

@@ -3,24 +3,11 @@
 #include "circle.hpp"
 #include "decimal.hpp"
 #include "model.hpp"
+#include "text.hpp"
 
 namespace spine::cohort {
 
 namespace {
-
-// A name in a table cell: tab, line feed, carriage return and backslash are
-// written as \t, \n, \r and \\, so the row stays one row of the table.
-void appendCell(std::string& s, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '\t': s += "\\t"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\\': s += "\\\\"; break;
-            default: s += c;
-        }
-    }
-}
 
 void appendInt(std::string& s, std::int64_t v) { appendSigned(s, v); }
 

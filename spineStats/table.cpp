@@ -1,6 +1,7 @@
 #include "stats.hpp"
 
 #include "decimal.hpp"
+#include "text.hpp"
 
 namespace spine::stats {
 
@@ -18,20 +19,6 @@ constexpr std::string_view kInversionColumns[] = {
     "inversion", "first_row", "last_row", "rows",    "start1",         "end1",             "start2",
     "end2",      "length1",   "length2",  "origin_offset1", "terminus_offset1", "origin_offset2", "terminus_offset2",
 };
-
-// A name in a table cell: tab, line feed, carriage return and backslash are
-// written as \t, \n, \r and \\, so the row stays one row of the table.
-void appendCell(std::string& s, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '\t': s += "\\t"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\\': s += "\\\\"; break;
-            default: s += c;
-        }
-    }
-}
 
 void appendShare(std::string& s, std::uint64_t part, std::optional<std::uint64_t> whole) {
     if (!whole || *whole == 0) {
