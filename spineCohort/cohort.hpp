@@ -76,6 +76,7 @@ inline constexpr std::string_view kUsage =
     "  --pairs FILE            more PAIRs, one per line\n"
     "  --origin POS            the reference's origin of replication (default 1)\n"
     "  --terminus POS          its terminus (default: opposite the origin)\n"
+    "  --replication FILE      the reference's origin and terminus from spineOrigin's table\n"
     "  --min-unit BP           the shortest unit and collinear block kept (default 990)\n"
     "  --tolerance BP          breakpoints this close are one (default 100)\n"
     "  --core-fraction F       a unit present in this share of the genomes is core (default 1)\n"
@@ -91,6 +92,8 @@ struct Options {
     std::string out = "cohort";
     std::int64_t origin = 1;
     std::optional<std::int64_t> terminus;
+    bool originGiven = false;
+    std::string replication;  // spineOrigin's table of the reference; empty: none
     std::int64_t minUnit = kDefaultMinUnit;
     std::int64_t tolerance = kDefaultTolerance;
     // The core share as a fraction coreNum / coreDen (exact).
@@ -99,6 +102,12 @@ struct Options {
 };
 
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err);
+
+// Takes the reference's origin and terminus from opt.replication (spineOrigin's
+// row for a genome of the given length) unless --origin gave one. An unknown
+// estimate keeps position 1 and says so on err; a table of another genome, or
+// one that cannot be read, is reported and returns false.
+bool useReplication(Options& opt, std::int64_t length, Output& err);
 
 // The name a genome file or pair path stands for: its last path component
 // without ".gz", without ".fai", without its extension (as spinePair names a

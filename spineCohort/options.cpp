@@ -43,6 +43,7 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
     static constexpr OptionSpec kOptions[] = {
         {"out", 'o', true},      {"pairs", 0, true},     {"origin", 0, true},        {"terminus", 0, true},
         {"min-unit", 0, true},   {"tolerance", 0, true}, {"core-fraction", 0, true}, {"units", 0, true},
+        {"replication", 0, true},
     };
     CommandLine cl(kProgram, kUsage, kOptions, {"REFERENCE"}, SIZE_MAX);  // any number of pairs
     if (const auto status = cl.parse(args, out, err)) return status;
@@ -63,6 +64,11 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
     if (const char* v = cl.value("origin")) {
         if (!readPosition(v, opt.origin))
             return cl.fail(err, std::string("--origin must be a position (a whole number from 1), not '") + v + "'");
+        opt.originGiven = true;
+    }
+    if (const char* v = cl.value("replication")) {
+        if (!*v) return cl.fail(err, "--replication needs a file name");
+        opt.replication = v;
     }
     if (const char* v = cl.value("terminus")) {
         std::int64_t t;

@@ -10,6 +10,7 @@
 #include "cohort.hpp"
 #include "genome.hpp"
 #include "lines.hpp"
+#include "replicationtable.hpp"
 #include "report.hpp"
 
 namespace spine::cohort {
@@ -116,6 +117,27 @@ int writeOutputs(const Outputs& result, const std::string& prefix, Output& out, 
     return finishOutput(out, err, kProgram);
 }
 
+bool useReplication(Options& opt, std::int64_t length, Output& err) {
+    ReplicationRow row;
+    ReplicationProblem problem;
+    if (!readReplicationFor(opt.replication.c_str(), length, "the reference's length", {}, row, problem)) {
+        reportReplicationProblem(err, kProgram, opt.replication, problem);
+        return false;
+    }
+    // An origin on the command line wins over the estimate (its terminus
+    // then opposite it, unless --terminus says otherwise).
+    if (opt.originGiven) return true;
+    if (!row.known) {
+        reportFileProblem(err, kProgram, opt.replication,
+                          "the origin of '" + row.genome + "' is unknown: the reference's origin is taken as position 1 "
+                          "(the default)");
+        return true;
+    }
+    opt.origin = row.origin;
+    if (!opt.terminus) opt.terminus = row.terminus;
+    return true;
+}
+
 int run(std::span<const char* const> args, Output& out, Output& err) {
     Options opt;
     if (const auto status = parseOptions(args, opt, out, err)) return *status;
@@ -132,6 +154,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         for (const GenomeRecord& r : g.records) in.records.push_back(RefRecord{r.name, r.offset, r.length});
         in.length = g.length;
     }
+    if (!opt.replication.empty() && !useReplication(opt, in.length, err)) return 1;
     for (const std::string& p : opt.pairs) {
         PairSource s;
         s.prefix = p;

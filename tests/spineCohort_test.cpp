@@ -155,6 +155,36 @@ TEST(SpineCohort, OrderOfGenomesChangesNothing) {
     }
 }
 
+// spineOrigin's table of the reference stands for --origin and --terminus;
+// --origin on the command line wins, and an unknown estimate keeps position 1.
+TEST(SpineCohort, ReplicationTableGivesTheOrigin) {
+    Cohort c;
+    const std::string header = "genome\tlength\trecord\torigin\tterminus\tconfidence\tskew\tamplitude\tfit\tarms\tdnaa_boxes\n";
+    writeFile(c.out("ori.tsv"), header + "ref\t10000\tchr\t4500\t9400\thigh\tGC\t1\t1\t0.5\t4\n");
+    writeFile(c.out("unknown.tsv"), header + "ref\t10000\tchr\tNA\tNA\tunknown\tNA\tNA\tNA\tNA\t0\n");
+    const std::vector<std::string> pairs = {c.ref(), c.pair("a"), c.pair("b"), c.pair("e")};
+    auto with = [&](const std::string& prefix, std::vector<std::string> options) {
+        options.insert(options.begin(), {"-o", c.out(prefix)});
+        options.insert(options.end(), pairs.begin(), pairs.end());
+        return c.run(options);
+    };
+    ASSERT_EQ(with("given", {"--origin", "4500", "--terminus", "9400"}).status, 0);
+    ASSERT_EQ(with("default", {}).status, 0);
+    const auto table = with("table", {"--replication", c.out("ori.tsv")});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+    EXPECT_EQ(outputs(c, "table"), outputs(c, "given"));
+    EXPECT_NE(outputs(c, "table"), outputs(c, "default"));
+    ASSERT_EQ(with("wins", {"--origin", "1", "--replication", c.out("ori.tsv")}).status, 0);
+    EXPECT_EQ(outputs(c, "wins"), outputs(c, "default"));
+    const auto unknown = with("unknown", {"--replication", c.out("unknown.tsv")});
+    ASSERT_EQ(unknown.status, 0);
+    EXPECT_EQ(unknown.err, "spineCohort: " + c.out("unknown.tsv") +
+                               ": the origin of 'ref' is unknown: the reference's origin is taken as position 1 "
+                               "(the default)\n");
+    EXPECT_EQ(outputs(c, "unknown"), outputs(c, "default"));
+}
+
 TEST(SpineCohort, AddingAGenomeKeepsTheUnitsItDoesNotSplit) {
     Cohort c;
     ASSERT_EQ(c.run({"-o", c.out("old"), c.ref(), c.pair("a"), c.pair("b"), c.pair("d")}).status, 0);
@@ -235,6 +265,14 @@ TEST(SpineCohort, RefusesBadInput) {
              return std::vector<std::string>{"--units", c.out("edited.bed"), c.ref(), c.pair("a")};
          },
          "edited.bed: line 2: the name U3001-6000 does not match the unit's reference positions 3001-6500"},
+        {"another genome's replication table",
+         [](Cohort& c) {
+             writeFile(c.out("ori.tsv"), "genome\tlength\trecord\torigin\tterminus\tconfidence\n"
+                                         "other\t9000\tchr\t10\t4510\thigh\n");
+             return std::vector<std::string>{"--replication", c.out("ori.tsv"), c.ref(), c.pair("a")};
+         },
+         "ori.tsv: line 2: genome 'other' of 9000 bp, but the reference's length is 10000: a replication table of "
+         "another genome"},
         {"a broken backbone row",
          [](Cohort& c) {
              c.add("y", std::string(kHeader) + "1\t5000\t1\n", completeMap("y", 10000));
