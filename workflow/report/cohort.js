@@ -5,7 +5,6 @@
 'use strict';
 (function () {
     var D = JSON.parse(document.getElementById('cohort-data').textContent);
-    var NS = 'http://www.w3.org/2000/svg';
     var G = D.genomes.length, U = D.units.length;
     var ROW = 24, TOP = 8, TREE_W = 180, LABEL_W = 170, GAP_PX = 6;
     // The tracks take the window's width beside the panel of the hovered unit.
@@ -62,7 +61,7 @@
         '<option value="type">arrangement type</option></select></label>' +
         '<span class="hint">Hover a unit to see it in every genome; click it to mark it in every track ' +
         '(click again or on the background to clear).</span></div>' +
-        '<div class="main"><div class="tracks"><svg id="tracks" xmlns="' + NS + '"></svg></div>' +
+        '<div class="main"><div class="tracks"><svg id="tracks"></svg></div>' +
         '<aside id="info"><p class="hint">Hover a unit.</p></aside></div>' +
         '<h2>Arrangement types</h2><div id="types"></div>' +
         '<h2>Inversions</h2><div id="inversions"></div>' +

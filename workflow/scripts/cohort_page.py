@@ -98,7 +98,8 @@ def parse_newick(path, text):
     n = len(text)
 
     def fail(what):
-        line = text.count("\n", 0, pos) + 1
+        # Trailing line ends belong to the last line.
+        line = text.count("\n", 0, min(pos, len(text.rstrip()))) + 1
         raise InputError(f"{path}: line {line}: {what}")
 
     def skip():
