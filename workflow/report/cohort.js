@@ -5,6 +5,7 @@
 'use strict';
 (function () {
     var D = JSON.parse(document.getElementById('cohort-data').textContent);
+    performance.mark('cohort-data');
     var G = D.genomes.length, U = D.units.length;
     var ROW = 24, TOP = 8, TREE_W = 180, LABEL_W = 170, GAP_PX = 6;
     // The tracks take the window's width beside the panel of the hovered unit.
@@ -52,6 +53,7 @@
         })
     };
     var current = 'tree';
+    var tablesDrawn = false;
     var rowOf = new Array(G);
 
     var app = document.getElementById('app');
@@ -106,7 +108,9 @@
         });
         parts.push('</g>');
     }
+    performance.mark('cohort-built');
     svg.innerHTML = parts.join('');
+    performance.mark('cohort-svg');
     var rows = svg.querySelectorAll('g.row');
     rows.forEach(function (row, g) {
         row.querySelector('text').textContent = D.genomes[g] + ' (' + D.types[g] + ')';
@@ -146,7 +150,7 @@
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
         rows.forEach(function (row, g) { row.setAttribute('transform', 'translate(0,' + (TOP + rowOf[g] * ROW) + ')'); });
         drawTree(name === 'tree');
-        drawDistances();
+        if (tablesDrawn) drawDistances();
     }
 
     // Hover: where the unit lies in every genome, in the tracks' order.
@@ -192,7 +196,7 @@
     document.getElementById('order').addEventListener('change', function (ev) { arrange(ev.target.value); });
 
     // Arrangement types and their orders of core units.
-    (function () {
+    function drawTypes() {
         var members = {};
         D.types.forEach(function (t, g) { (members[t] = members[t] || []).push(D.genomes[g]); });
         var h = ['<table class="types"><thead><tr><th>type</th><th>genomes</th><th>core units</th><th>members</th>' +
@@ -205,9 +209,9 @@
         });
         h.push('</tbody></table>');
         document.getElementById('types').innerHTML = D.orders.length ? h.join('') : '<p>None.</p>';
-    })();
+    }
 
-    (function () {
+    function drawInversions() {
         if (!D.inversions.length) { document.getElementById('inversions').innerHTML = '<p>None.</p>'; return; }
         var h = ['<table><thead><tr><th>inversion</th><th>start</th><th>end</th><th>length</th><th>units</th>' +
                  '<th>origin offset</th><th>terminus offset</th><th>carriers</th><th>genomes</th></tr></thead><tbody>'];
@@ -218,7 +222,7 @@
         });
         h.push('</tbody></table>');
         document.getElementById('inversions').innerHTML = h.join('');
-    })();
+    }
 
     var most = 0;
     D.dcj.forEach(function (r) { r.forEach(function (v) { if (v !== null && v > most) most = v; }); });
@@ -242,10 +246,19 @@
     }
 
     arrange('tree');
+    performance.mark('cohort-arranged');
     window.cohortPage = { arrange: arrange, mark: mark, order: function () { return orders[current].slice(); } };
+    // The tracks are shown first; the tables below them (a distance table of
+    // a hundred genomes has ten thousand cells) follow once the tracks are
+    // on the screen.
     requestAnimationFrame(function () {
         setTimeout(function () {
             window.cohortDrawn = performance.now();
+            drawTypes();
+            drawInversions();
+            tablesDrawn = true;
+            drawDistances();
+            performance.mark('cohort-tables');
             document.body.setAttribute('data-drawn', 'yes');
         }, 0);
     });
