@@ -15,7 +15,8 @@
 #    Chromium (scripts/check_report.py): the summary table on its first page,
 #    the rule graph and run-time charts drawn by Debian's Vega, every pair's
 #    plot rendering, every inversion table, no JavaScript error; without the
-#    Vega library no report is written.
+#    Vega library no report is written. The cohort page of the fixture cohort
+#    (tests/cohort_page) in Chromium (scripts/check_cohort_page.py).
 #    The results stay in BUILD_DIR/workflow-test/results/, the report's
 #    screenshots in BUILD_DIR/workflow-test/report-shots/.
 #    The same with aligner spineAlign (the default): its listings and summary
@@ -132,6 +133,18 @@ make_report.VEGA_DIR = sys.argv[2]; sys.argv = ["make_report.py"] + sys.argv[3:]
 status=$?
 check "a missing Vega library: exit 1, the package named, no report" sh -c \
     "[ $status = 1 ] && grep -q '^make_report: .*/vega-util.min.js is missing: install the Debian package libjs-vega' '$tmp/novega.log' && [ ! -e '$tmp/novega.html' ]"
+
+echo "== the cohort page in headless Chromium"
+# The fixture cohort of tests/cohort_page (spineCohort's tables of six genomes)
+# to its page, opened as a reader would: hover, click, reorder.
+if python3 "$here/scripts/cohort_page.py" "$root/tests/cohort_page/cohort" "$out/cohort.html" 2> "$tmp/cohort_page.log" &&
+        python3 "$here/scripts/check_cohort_page.py" "$out/cohort.html" "$root/tests/cohort_page/cohort" \
+            "$out/report-shots/cohort-page.png" > "$tmp/cohort_chromium.log" 2>&1; then
+    pass "the cohort page draws every track, shows a hovered unit in every genome, marks a clicked one, reorders"
+else
+    fail "the cohort page draws every track, shows a hovered unit in every genome, marks a clicked one, reorders"
+fi
+sed 's/^/    /' "$tmp/cohort_page.log" "$tmp/cohort_chromium.log"
 
 echo "== the example with spineAlign"
 sa=$build/workflow-test-spineAlign

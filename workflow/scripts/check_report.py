@@ -12,13 +12,20 @@ no port, no network). Checks:
   - every pair has a plot among the results, and each plot, shown the way the
     report's view button shows it, loads and decodes in the browser (a
     complete image with a size); a screenshot of each goes to SCREENSHOT_DIR;
-  - every pair has its inversion table, a page with one row an inversion.
+  - every pair has its inversion table, a page with one row an inversion;
+  - the rule graph draws a node and a label for each rule (clicking a node
+    opens its rule) and the run-time charts a point for each job, drawn by
+    Vega as SVG, with no note in their place;
+  - when the workflow made a cohort (results/cohort/ beside SUMMARY.tsv), its
+    tables and its interactive page are in the report;
+  - the page raises no JavaScript error.
 Prints one line a check ("ok: ..." or "FAILED: ...") and "N passed, N failed";
 exits 1 when any check failed.
 """
 import base64
 import json
 import os
+import re
 import sys
 
 import devtools
@@ -102,8 +109,39 @@ def check_page(page, table, pairs, summary, shots, check):
         rows = html.count("<tr>") - 1 if inversions else 0
         check(rows == inversions and (inversions or "None." in html),
               f"{pair}: the inversion table has its {inversions} inversion(s)")
+    check_cohort(page, results, os.path.join(os.path.dirname(summary), "cohort"), check)
     errors = page.errors()
     check(not errors, "no JavaScript error" if not errors else f"JavaScript errors: {' | '.join(errors)[:500]}")
+
+
+def check_cohort(page, results, folder, check):
+    """When the workflow made a cohort (results/cohort/), its part of the
+    report: the four tables as pages with a row a line of their TSV, and the
+    interactive page with every genome of the types table."""
+    if not os.path.isfile(os.path.join(folder, "cohort.types.tsv")):
+        return
+    items = {name: key for key, mime, category, name in results if name.startswith("cohort.")}
+
+    def decoded(name):
+        uri = page.js(f"results[{json.dumps(items[name])}].data_uri")
+        return base64.b64decode(uri.split("base64,", 1)[1]).decode("utf-8")
+
+    for table in ("units", "types", "inversions", "dcj"):
+        name = f"cohort.{table}.html"
+        if not check(name in items, f"the cohort's {table} table is in the report"):
+            continue
+        with open(os.path.join(folder, f"cohort.{table}.tsv"), encoding="utf-8") as f:
+            lines = sum(1 for line in f if line.strip()) - 1
+        html = decoded(name)
+        check(html.count("<tr>") - 1 == lines if lines else "None." in html,
+              f"the cohort's {table} table has its {lines} row(s)")
+    if check("cohort.html" in items, "the cohort's interactive page is in the report"):
+        html = decoded("cohort.html")
+        with open(os.path.join(folder, "cohort.types.tsv"), encoding="utf-8") as f:
+            genomes = sum(1 for line in f if line.strip()) - 1
+        found = re.search(r'<script id="cohort-data" type="application/json">(.*?)</script>', html, re.S)
+        check(found is not None and len(json.loads(found.group(1))["genomes"]) == genomes,
+              f"the cohort's page holds its {genomes} genomes")
 
 
 def check_charts(page, shots, check):
