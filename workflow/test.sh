@@ -135,6 +135,7 @@ check "a missing Vega library: exit 1, the package named, no report" sh -c \
     "[ $status = 1 ] && grep -q '^make_report: .*/vega-util.min.js is missing: install the Debian package libjs-vega' '$tmp/novega.log' && [ ! -e '$tmp/novega.html' ]"
 
 echo "== the cohort page in headless Chromium"
+mkdir -p "$out/report-shots"
 # The fixture cohort of tests/cohort_page (spineCohort's tables of six genomes)
 # to its page, opened as a reader would: hover, click, reorder.
 if python3 "$here/scripts/cohort_page.py" "$root/tests/cohort_page/cohort" "$out/cohort.html" 2> "$tmp/cohort_page.log" &&
