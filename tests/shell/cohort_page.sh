@@ -5,6 +5,10 @@
 # that would end the page's script stays data; every missing or garbled input
 # stops it with a message naming the file and line, exit 1, and no page (an
 # older page left as it was). The page in a browser: workflow/test.sh.
+# The fixture is spineCohort's output on the pair files of bench/cohort.py's
+# block-level simulation (6 genomes of 200 kb, seed 3), with g0005's map cut
+# into two contigs at 100 kb and g0002's backbone rows that start at reference
+# 70,000-90,000 removed.
 # Usage: cohort_page.sh BIN_DIR TESTS_DIR
 set -u
 tests=$(cd "$2" && pwd) || exit 1
