@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run run-backbone run-cohort cohort-bench test test-release test-sanitize bench agree truth origin fuzz install package workflow-test cluster-test clean prereqs
+.PHONY: all build run run-backbone run-cohort cohort-bench cohort-page-bench test test-release test-sanitize bench agree truth origin fuzz install package workflow-test cluster-test clean prereqs
 
 all: build
 
@@ -68,6 +68,13 @@ origin: build
 cohort-bench: build
 	@sh tools/prereqs.sh bench
 	@nice -n 5 python3 bench/cohort.py $(BUILD)
+
+# The cohort's interactive page (workflow/scripts/cohort_page.py) of 100
+# genomes of 5 Mb: its size and the time Chromium takes to draw its tracks
+# (bench/cohort_page.py).
+cohort-page-bench: build
+	@sh tools/prereqs.sh workflow
+	@nice -n 5 python3 bench/cohort_page.py $(BUILD)
 
 fuzz:
 	@sh fuzz/run.sh build-fuzz

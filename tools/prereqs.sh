@@ -15,7 +15,8 @@
 #   workflow  the Snakemake workflow and its test (make workflow-test):
 #             Snakemake, progressiveMauve, and for the HTML report Pygments
 #             (Snakemake's --report formats the rules' code with it), React
-#             (the page is built on it) and Chromium (the test opens the page)
+#             (the page is built on it), Vega (its charts) and Chromium (the
+#             test opens the page)
 #   cluster   make cluster-test: Snakemake, progressiveMauve and a one-node
 #             SLURM cluster (slurmctld, slurmd, munge, the SLURM client)
 #   mauve     progressiveMauve alone: make agree, make truth, examples/real/make_real.sh
@@ -52,6 +53,7 @@ workflow cmd progressiveMauve progressivemauve
 workflow file /usr/lib/python3/dist-packages/pygments/__init__.py python3-pygments
 workflow file /usr/share/nodejs/react/umd/react.production.min.js node-react
 workflow file /usr/share/nodejs/react-dom/umd/react-dom.production.min.js node-react-dom
+workflow file /usr/share/javascript/vega/vega-view.min.js libjs-vega
 workflow cmd chromium chromium
 cluster cmd snakemake snakemake
 cluster cmd progressiveMauve progressivemauve

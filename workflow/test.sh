@@ -13,7 +13,10 @@
 #    Every pair has BED and GFF3 tracks of both genomes. Snakemake's HTML
 #    report (written offline by scripts/make_report.py) is opened in headless
 #    Chromium (scripts/check_report.py): the summary table on its first page,
-#    every pair's plot rendering, every inversion table.
+#    the rule graph and run-time charts drawn by Debian's Vega, every pair's
+#    plot rendering, every inversion table, no JavaScript error; without the
+#    Vega library no report is written. The cohort page of the fixture cohort
+#    (tests/cohort_page) in Chromium (scripts/check_cohort_page.py).
 #    The results stay in BUILD_DIR/workflow-test/results/, the report's
 #    screenshots in BUILD_DIR/workflow-test/report-shots/.
 #    The same with aligner spineAlign (the default): its listings and summary
@@ -116,11 +119,33 @@ else
     tail -n 20 "$out/report.log"
 fi
 if python3 "$here/scripts/check_report.py" "$res/report.html" "$res/summary.tsv" "$out/report-shots" > "$tmp/chromium.log" 2>&1; then
-    pass "Chromium shows the summary table, every plot and every inversion table (screenshots: $out/report-shots)"
+    pass "Chromium shows the summary table, the charts, every plot and every inversion table (screenshots: $out/report-shots)"
 else
-    fail "Chromium shows the summary table, every plot and every inversion table"
+    fail "Chromium shows the summary table, the charts, every plot and every inversion table"
 fi
 sed 's/^/    /' "$tmp/chromium.log"
+# Without Debian's Vega the report is not written: a message names the package.
+mkdir -p "$tmp/novega"
+(cd "$out" && "$smk_python" -c 'import sys; sys.path.insert(0, sys.argv[1]); import make_report
+make_report.VEGA_DIR = sys.argv[2]; sys.argv = ["make_report.py"] + sys.argv[3:]; sys.exit(make_report.main())' \
+    "$here/scripts" "$tmp/novega" -s "$here/Snakefile" --directory "$out" --configfile "$here/test/config.yaml" \
+    --config bin_dir="$bin" --report "$tmp/novega.html") > "$tmp/novega.log" 2>&1
+status=$?
+check "a missing Vega library: exit 1, the package named, no report" sh -c \
+    "[ $status = 1 ] && grep -q '^make_report: .*/vega-util.min.js is missing: install the Debian package libjs-vega' '$tmp/novega.log' && [ ! -e '$tmp/novega.html' ]"
+
+echo "== the cohort page in headless Chromium"
+mkdir -p "$out/report-shots"
+# The fixture cohort of tests/cohort_page (spineCohort's tables of six genomes)
+# to its page, opened as a reader would: hover, click, reorder.
+if python3 "$here/scripts/cohort_page.py" "$root/tests/cohort_page/cohort" "$out/cohort.html" 2> "$tmp/cohort_page.log" &&
+        python3 "$here/scripts/check_cohort_page.py" "$out/cohort.html" "$root/tests/cohort_page/cohort" \
+            "$out/report-shots/cohort-page.png" > "$tmp/cohort_chromium.log" 2>&1; then
+    pass "the cohort page draws every track, shows a hovered unit in every genome, marks a clicked one, reorders"
+else
+    fail "the cohort page draws every track, shows a hovered unit in every genome, marks a clicked one, reorders"
+fi
+sed 's/^/    /' "$tmp/cohort_page.log" "$tmp/cohort_chromium.log"
 
 echo "== the example with spineAlign"
 sa=$build/workflow-test-spineAlign

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Opens a cohort page (cohort_page.py) in headless Chromium and checks it
+against the spineCohort tables it was made from.
+
+    check_cohort_page.py PAGE.html PREFIX [SCREENSHOT.png] [CHROMIUM]
+
+Checks, with real mouse events where a reader would use the mouse:
+  - every genome has its track, one unit drawn for every line of
+    PREFIX.units.tsv whose genome holds the unit, and the tracks are first in
+    the leaf order of PREFIX.tree.nwk;
+  - hovering a unit shows, for every genome, its record, start, end and
+    strand as PREFIX.units.tsv gives them ("absent" where the genome lacks it);
+  - clicking a unit marks it in every track that holds it and nothing else;
+    clicking it again clears the mark;
+  - ordering by name and back by the tree moves the tracks and the distance
+    table's rows;
+  - no JavaScript error.
+Prints one line a check and "N passed, N failed"; exits 1 when any failed.
+"""
+import json
+import os
+import sys
+
+import cohort_page
+import devtools
+
+
+def main(argv):
+    if len(argv) not in (3, 4, 5):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    page_path, prefix = argv[1:3]
+    shot = argv[3] if len(argv) > 3 else None
+    chromium = argv[4] if len(argv) > 4 else None
+    data = cohort_page.load(prefix)
+    genomes = data["genomes"]
+    with open(prefix + ".units.tsv", encoding="utf-8") as f:
+        lines = [line.rstrip("\n").split("\t") for line in f][1:]
+    # table[unit][genome] = (record, start, end, strand) or None
+    table = {}
+    for f in lines:
+        table.setdefault(f[0], {})[cohort_page.unescape(f[6])] = None if f[10] == "." else (f[7], f[8], f[9], f[10])
+
+    passed = failed = 0
+
+    def check(ok, what):
+        nonlocal passed, failed
+        passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+        print(("ok: " if ok else "FAILED: ") + what)
+        return ok
+
+    with devtools.chromium(chromium) as browser:
+        try:
+            page = devtools.Page(browser, page_path)
+            check(page.until("document.body.dataset.drawn") == "yes", "the page draws its tracks")
+            drawn = page.js("[...document.querySelectorAll('#tracks g.row')].map(r => "
+                            "r.querySelectorAll('path.u').length)")
+            want = [sum(1 for u in table if table[u].get(g)) for g in genomes]
+            check(drawn == want, f"one track a genome ({len(genomes)}) with its units ({sum(want)} drawn)")
+            rows = "[...document.querySelectorAll('#tracks g.row')].map(r => [+r.dataset.g, " \
+                   "+r.getAttribute('transform').match(/,([-0-9.]+)/)[1]]).sort((a, b) => a[1] - b[1]).map(r => r[0])"
+            check(page.js(rows) == data["treeOrder"], "the tracks start in the tree's leaf order")
+
+            # Hover and click the unit that lies in the most places on both strands.
+            def score(u):
+                places = [p for p in table[u].values() if p]
+                return (len({p[3] for p in places}), len(places))
+            unit = max(table, key=score)
+            ui = [u["name"] for u in data["units"]].index(unit)
+            g = max(genomes, key=lambda x: (table[unit].get(x) or ("", "", "", ""))[3] == "-")
+            gi = genomes.index(g)
+            box = page.js(f"""(() => {{
+                const el = document.querySelector('#tracks g.row[data-g="{gi}"] path.u[data-u="{ui}"]');
+                el.scrollIntoView({{block: 'center', inline: 'center'}});
+                const r = el.getBoundingClientRect();
+                return [r.x + r.width / 2, r.y + r.height / 2];
+            }})()""")
+            devtools.mouse(page, "mouseMoved", box[0], box[1])
+            shown = page.until(f"""(() => {{
+                const h = document.querySelector('#info h3');
+                if (!h || h.textContent != {json.dumps(unit)}) return null;
+                return [...document.querySelectorAll('#info tbody tr')].map(r => [...r.children].map(c => c.textContent));
+            }})()""", timeout=5)
+            expect = []
+            for k in data["treeOrder"]:
+                p = table[unit].get(genomes[k])
+                expect.append([genomes[k]] + ([p[0], p[1], p[2], p[3]] if p else ["absent"]))
+            got = [[r[0]] + ([r[1], r[2].replace(",", ""), r[3].replace(",", ""), r[4].replace("\u2212", "-")]
+                             if len(r) > 2 else r[1:]) for r in shown] if shown else None
+            check(got == expect, f"hovering {unit} in {g} shows its record, start, end and strand in all "
+                                 f"{len(genomes)} genomes")
+
+            devtools.click(page, box[0], box[1])
+            marked = page.js("[...document.querySelectorAll('#tracks path.u.sel')].map(e => "
+                             "[+e.parentNode.dataset.g, +e.dataset.u])")
+            holders = sorted(genomes.index(x) for x, p in table[unit].items() if p)
+            check(sorted(m[0] for m in marked) == holders and all(m[1] == ui for m in marked)
+                  and page.js("document.getElementById('tracks').classList.contains('has-sel')"),
+                  f"clicking {unit} marks it in the {len(holders)} tracks that hold it, and nothing else")
+            if shot:
+                page.screenshot(shot)
+            devtools.click(page, box[0], box[1])
+            check(page.js("document.querySelectorAll('#tracks path.u.sel').length") == 0,
+                  "clicking it again clears the mark")
+
+            def choose(value):
+                page.js(f"(() => {{ const s = document.getElementById('order'); s.value = '{value}'; "
+                        f"s.dispatchEvent(new Event('change')); }})()")
+
+            by_name = sorted(range(len(genomes)), key=lambda k: genomes[k])
+            dcj_rows = "[...document.querySelectorAll('#dcj tbody th')].map(t => t.textContent)"
+            choose("name")
+            check(page.js(rows) == by_name and page.js(dcj_rows) == [genomes[k] for k in by_name],
+                  "ordering by name moves the tracks and the distance table's rows")
+            choose("tree")
+            check(page.js(rows) == data["treeOrder"] and page.js("document.querySelectorAll('#tree line').length") > 0,
+                  "ordering by the tree puts them back and draws the tree")
+            errors = page.errors()
+            check(not errors, "no JavaScript error" if not errors else "JavaScript errors: " + " | ".join(errors)[:500])
+        except RuntimeError as e:
+            check(False, f"the browser: {e}")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
