@@ -25,6 +25,9 @@
 #    writing its outputs: no half-written output is left, the other pairs
 #    finish, and the next run with --rerun-incomplete redoes that job alone;
 #    the results are then complete and equal the local run's.
+# 4. A cohort (cohort: true, five simulated genomes in batches of two): its
+#    batch jobs and spineCohort's job are submitted and COMPLETED with what the
+#    profile asks, and its results equal a local run's byte for byte.
 # Prints the table of all cluster jobs at the end (also in
 # BUILD_DIR/cluster-test/jobs.tsv).
 set -u
@@ -517,10 +520,47 @@ check "the results are complete and equal the local run's" same_results "$ct/loc
 check "no half-written or .sslist file left" no_part_files "$w"
 check "nothing left in TMPDIR" tmp_empty
 
+# --- 4. a cohort on the cluster -------------------------------------------------
+echo "== 4. a cohort (cohort: true) on the cluster"
+cw=$ct/cohort-genomes
+mkdir -p "$cw" "$ct/cohort-local" "$ct/cohort"
+python3 "$here/../tests/simulate_cohort.py" --genomes 5 --length 40000 --drafts 0.3 --seed 5 "$cw" > /dev/null
+{
+    echo "genomes:"
+    for i in 1 2 3 4 5; do echo "  - $cw/g$i.fasta"; done
+    echo "mode: reference"
+    echo "reference: g1"
+    echo "cohort: true"
+    echo "cohort_batch: 2"
+} > "$ct/cohort.yaml"
+start_run "$ct/cohort-local.log" "$here/profiles/local" "$ct/cohort-local" --cores 2 --configfile "$ct/cohort.yaml"
+finish_run || { tail -n 30 "$ct/cohort-local.log"; }
+if smk_slurm "$ct/cohort.log" "$ct/cohort" --configfile "$ct/cohort.yaml"; then
+    pass "the cohort runs through the SLURM profile (log: $ct/cohort.log)"
+else
+    fail "the cohort runs through the SLURM profile (log: $ct/cohort.log)"
+    tail -n 30 "$ct/cohort.log"
+fi
+jobs_of cohort="$ct/cohort.log" > "$ct/cohort.jobs"
+for rule in cohort_align cohort; do
+    own=$("$py" "$here/test/cluster_jobs.py" --own "$profile" "$rule")
+    check "$rule: the profile gives it its own memory and time ($own)" sh -c "echo '$own' | grep -qx '[0-9][0-9]* [0-9][0-9]*'"
+    got=$(awk -F '\t' -v r="$rule" 'NR > 1 && $3 == r' "$ct/cohort.jobs" | wc -l | tr -d ' ')
+    want=$([ "$rule" = cohort ] && echo 1 || echo 2)
+    check "$rule: its $want job(s) submitted with sbatch (got $got)" test "$got" = "$want"
+done
+bad=$(awk -F '\t' 'NR > 1 && ($5 != "COMPLETED" || $6 != $10 || $7 != $11 || $8 != $12)' "$ct/cohort.jobs")
+check "every cohort job COMPLETED with the CPUs, memory and time the profile asks" test -z "$bad"
+[ -z "$bad" ] || { head -n 1 "$ct/cohort.jobs"; echo "$bad"; }
+check "the cohort's results equal the local run's byte for byte" same_results "$ct/cohort-local" "$ct/cohort"
+check "the cohort's tables were written" test -s "$ct/cohort/results/cohort/cohort.types.tsv"
+check "no half-written file left" no_part_files "$ct/cohort"
+check "nothing left in TMPDIR" tmp_empty
+
 # --- the job table -------------------------------------------------------------
 {
     head -n 1 "$ct/main.jobs"
-    for r in main broken cancel rerun; do tail -n +2 "$ct/$r.jobs"; done
+    for r in main broken cancel rerun cohort; do tail -n +2 "$ct/$r.jobs"; done
 } > "$ct/jobs.tsv"
 echo
 echo "cluster jobs (job record: $ct/jobcomp.log; table: $ct/jobs.tsv)"

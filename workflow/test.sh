@@ -23,6 +23,9 @@
 #    must equal workflow/test/expected/spineAlign/, and no XMFA file is made.
 # 2. Genome lengths of multi-record FASTA and GenBank files; orientation of
 #    genome 2 (orient: auto and off).
+# 2c. A cohort (cohort: true): six simulated genomes against the first in
+#    batches; its tables equal spineCohort run by hand on the pairs aligned one
+#    by one; its report in Chromium; the settings it cannot run with refused.
 # 3. Failures: a program that fails, either aligner failing, a file that is
 #    not a genome, unsafe genome names, a missing program. Each must fail the
 #    run with a message and leave no output of the failed step.
@@ -227,6 +230,66 @@ printf 'genomes:\n  - %s\n  - %s\nmode: list\npairs: [[draft, genome_2]]\n' "$tm
 smk "$tmp/wd2" -n --configfile "$tmp/draft2.yaml" --config bin_dir="$bin" > "$tmp/wd2.log" 2>&1
 check "mode list: a draft genome 1 is warned about" grep -q 'warning: pair draft_vs_genome_2: genome 1 (draft) has 2 records' "$tmp/wd2.log"
 
+# --- 2c. a cohort --------------------------------------------------------------
+echo "== a cohort: 6 simulated genomes (one a draft) against the first, in batches of 2"
+coh=$build/workflow-test-cohort
+rm -rf "$coh"
+mkdir -p "$coh/genomes"
+python3 "$root/tests/simulate_cohort.py" --genomes 6 --length 60000 --drafts 0.4 --seed 3 "$coh/genomes" > /dev/null
+{
+    echo "genomes:"
+    for i in 1 2 3 4 5 6; do echo "  - $coh/genomes/g$i.fasta"; done
+    echo "mode: reference"
+    echo "reference: g1"
+    echo "cohort: true"
+    echo "cohort_batch: 2"
+} > "$coh/config.yaml"
+if smk "$coh" --cores 2 --configfile "$coh/config.yaml" --config bin_dir="$bin" > "$coh/run.log" 2>&1; then
+    pass "the cohort runs (log: $coh/run.log)"
+else
+    fail "the cohort runs (log: $coh/run.log)"
+    tail -n 30 "$coh/run.log"
+fi
+# The same by hand, one pair at a time: spineAlign, spineOrient, spineOrigin
+# and spineCohort must give the workflow's cohort byte for byte.
+hand=$coh/by-hand
+mkdir -p "$hand"
+for i in 2 3 4 5 6; do
+    "$bin/spineAlign" -t 2 "$coh/genomes/g1.fasta" "$coh/genomes/g$i.fasta" > "$hand/g1_vs_g$i.backbone" 2> /dev/null
+    "$bin/spineOrient" --map "$hand/g1_vs_g$i.map.tsv" "$hand/g1_vs_g$i.backbone" "$coh/genomes/g$i.fasta" \
+        > "$hand/g1_vs_g$i.oriented.backbone"
+done
+"$bin/spineOrigin" --name g1 "$coh/genomes/g1.fasta" > "$hand/g1.origin.tsv"
+"$bin/spineCohort" -o "$hand/cohort" --replication "$hand/g1.origin.tsv" "$coh/genomes/g1.fasta" \
+    "$hand/g1_vs_g2" "$hand/g1_vs_g3" "$hand/g1_vs_g4" "$hand/g1_vs_g5" "$hand/g1_vs_g6" > "$hand/cohort.summary.txt"
+for ext in units.bed units.tsv types.tsv type_orders.tsv inversions.tsv breakpoints.tsv dcj.tsv tree.nwk svg summary.txt; do
+    check "cohort: cohort.$ext equals the run by hand" cmp "$hand/cohort.$ext" "$coh/results/cohort/cohort.$ext"
+done
+check "cohort: 3 batches of at most 2 genomes" test "$(ls "$coh/results/cohort/aligned")" = "batch1
+batch2
+batch3"
+check "cohort: every pair's backbone equals spineAlign's of the pair alone" sh -c \
+    "for i in 2 3 4 5 6; do cmp '$hand/g1_vs_g\$i.backbone' '$coh'/results/cohort/aligned/batch*/g1_vs_g\$i.backbone || exit 1; done"
+check "cohort: no pair listing is made and no half-written file left" sh -c \
+    "[ ! -e '$coh/results/summary.tsv' ] && [ -z \"\$(find '$coh/results' -name '*.part')\" ]"
+smk_python=$(sed -n '1s/^#! *//p' "$(command -v snakemake)" | cut -d' ' -f1)
+[ -x "$smk_python" ] || smk_python=python3
+if (cd "$coh" && "$smk_python" "$here/scripts/make_report.py" -s "$here/Snakefile" --directory "$coh" \
+        --configfile "$coh/config.yaml" --config bin_dir="$bin" --report "$coh/results/report.html") \
+        > "$coh/report.log" 2>&1 &&
+        python3 "$here/scripts/check_report.py" "$coh/results/report.html" "$coh/results/summary.tsv" \
+            "$coh/report-shots" > "$tmp/cohort_report.log" 2>&1; then
+    pass "Chromium shows the cohort's report: the charts, its tables and its page"
+else
+    fail "Chromium shows the cohort's report: the charts, its tables and its page (log: $coh/report.log)"
+fi
+sed 's/^/    /' "$tmp/cohort_report.log"
+for bad in "mode=all" "aligner=progressiveMauve" "orient=off" "cohort_batch=0"; do
+    smk "$tmp/wbad" -n --configfile "$coh/config.yaml" --config bin_dir="$bin" "$bad" > "$tmp/bad.log" 2>&1
+    status=$?
+    check "cohort with $bad is refused with a message" sh -c "[ $status != 0 ] && grep -q 'config: cohort' '$tmp/bad.log'"
+done
+
 # --- 3. failures -------------------------------------------------------------
 echo "== failures"
 # Genome files with a space and a quote in their path and a shell command in
@@ -392,6 +455,27 @@ else
 fi
 check "the pairs are the reference against each other genome" sh -c \
     "grep -q 'results/g001_vs_g100/g001_vs_g100.backbone' '$tmp/w6.log' && ! grep -q 'g002_vs_' '$tmp/w6.log'"
+smk "$tmp/w7" -n --configfile "$tmp/hundred.yaml" --config bin_dir="$bin" cohort=True > "$tmp/w7.log" 2>&1
+awk '/^Job stats:/ { on = 1; next } on && NF == 4 && $2 ~ /^[0-9]+$/ { print $1, $2 } on && NF == 0 && seen { exit } on && NF { seen = 1 }' \
+    "$tmp/w7.log" | sort > "$tmp/jobs"
+cat > "$tmp/jobs.expected" <<'EOF'
+all 1
+cohort 1
+cohort_align 2
+cohort_list 2
+cohort_page 1
+cohort_table_html 4
+genome_origin 1
+prepare_genome 1
+total 13
+EOF
+if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
+    pass "cohort: jobs per rule for 99 genomes against one (two batches of at most 50)"
+else
+    fail "cohort: jobs per rule for 99 genomes against one (two batches of at most 50)"
+    diff "$tmp/jobs.expected" "$tmp/jobs"
+    tail -n 30 "$tmp/w7.log"
+fi
 
 echo
 echo "workflow results: $res"

@@ -8,7 +8,9 @@ Chromium is driven over its DevTools protocol on a pipe (--remote-debugging-pipe
 no port, no network). Checks:
   - the page's own scripts run: the report application draws its menu;
   - the first page holds the summary table: the header of SUMMARY.tsv and one
-    row a pair, cell for cell;
+    row a pair, cell for cell (a cohort run writes no summary: SUMMARY.tsv
+    then names the results folder's summary that is not there, and only the
+    charts and the cohort are checked);
   - every pair has a plot among the results, and each plot, shown the way the
     report's view button shows it, loads and decodes in the browser (a
     complete image with a size); a screenshot of each goes to SCREENSHOT_DIR;
@@ -37,9 +39,11 @@ def main(argv):
         return 2
     report, summary, shots = argv[1:4]
     chromium = argv[4] if len(argv) == 5 else None
-    with open(summary) as f:
-        table = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-    pairs = [row[0] for row in table[1:]]
+    table, pairs = None, []
+    if os.path.exists(summary) or not os.path.isdir(os.path.join(os.path.dirname(summary), "cohort")):
+        with open(summary) as f:
+            table = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+        pairs = [row[0] for row in table[1:]]
     os.makedirs(shots, exist_ok=True)
 
     passed = failed = 0
@@ -67,14 +71,15 @@ def check_page(page, table, pairs, summary, shots, check):
     js, until = page.js, page.until
     check(until("!!document.querySelector('#app nav') && typeof app !== 'undefined'"),
           "the report's application runs and draws its menu")
-    cells = until("""(() => {
-        const t = [...document.querySelectorAll('#app table')]
-            .find(t => [...t.querySelectorAll('th')].some(h => h.textContent.trim() == 'dcj_distance'));
-        return t ? [...t.querySelectorAll('tr')].map(r => [...r.children].map(c => c.textContent.trim())) : null;
-    })()""")
-    check(cells is not None, "the first page shows the summary table")
-    check(cells == table, f"the summary table shows results/summary.tsv: {len(table[0])} columns, "
-                          f"{len(pairs)} pairs")
+    if table is not None:
+        cells = until("""(() => {
+            const t = [...document.querySelectorAll('#app table')]
+                .find(t => [...t.querySelectorAll('th')].some(h => h.textContent.trim() == 'dcj_distance'));
+            return t ? [...t.querySelectorAll('tr')].map(r => [...r.children].map(c => c.textContent.trim())) : null;
+        })()""")
+        check(cells is not None, "the first page shows the summary table")
+        check(cells == table, f"the summary table shows results/summary.tsv: {len(table[0])} columns, "
+                              f"{len(pairs)} pairs")
     page.screenshot(os.path.join(shots, "first-page.png"))
 
     check_charts(page, shots, check)
