@@ -2,7 +2,8 @@
 """make cohort-bench: spineCohort against the truth of simulated cohorts.
 
     cohort.py BUILD_DIR [--sizes 20,100] [--length BP] [--divergence D] [--seed S]
-                        [--big 1000] [--big-length BP] [--verbose]
+                        [--big 1000] [--big-length BP] [--end-to-end 100] [--e2e-length BP]
+                        [--cores 2] [--dry-run 1000] [--verbose]
 
 Every cohort comes from tests/simulate_cohort.py: genomes grown from one
 ancestor along a random tree, every branch carrying at least one
@@ -29,7 +30,14 @@ and the wall time and peak memory of each step (the simulation, all the
 alignments together with the largest peak among them, spineCohort). With
 --big N, spineCohort alone on N genomes of --big-length bp whose pair files
 are written straight from a block-level simulation (no sequences, no
-alignment): its time and memory at scale. Files go to BUILD_DIR/cohort-bench.
+alignment): its time and memory at scale. With --end-to-end N, the workflow's
+cohort mode (cohort: true) from N simulated genomes' FASTA files (--e2e-length
+bp each) to the units, types, distances, tree, picture, interactive page and
+HTML report on --cores cores: wall time, the peak of all its processes'
+memory together, each job's time and memory (the workflow's benchmark files)
+and the same scores. With --dry-run N, the jobs and the resources each asks of
+SLURM for a cohort of N genomes (a dry run through workflow/profiles/slurm).
+Files go to BUILD_DIR/cohort-bench.
 """
 import argparse
 import os
@@ -323,6 +331,168 @@ def big_cohort(build, root, n, length, seed):
     return gen, w, p
 
 
+class TreeMemory:
+    """The summed resident memory of a process and all its descendants,
+    sampled every 0.2 s while it runs: the machine's peak for the run, jobs
+    running side by side counted together."""
+
+    def __init__(self, pid):
+        import threading
+        self.pid, self.peak, self.done = pid, 0, False
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def watch(self):
+        page = os.sysconf("SC_PAGE_SIZE")
+        while not self.done:
+            children, rss = {}, {}
+            for entry in os.listdir("/proc"):
+                if not entry.isdigit():
+                    continue
+                try:
+                    with open(f"/proc/{entry}/stat") as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    with open(f"/proc/{entry}/statm") as f:
+                        rss[int(entry)] = int(f.read().split()[1]) * page
+                except (OSError, IndexError, ValueError):
+                    continue
+                children.setdefault(int(fields[1]), []).append(int(entry))
+            total, todo = 0, [self.pid]
+            while todo:
+                p = todo.pop()
+                total += rss.get(p, 0)
+                todo += children.get(p, [])
+            self.peak = max(self.peak, total)
+            time.sleep(0.2)
+
+    def stop(self):
+        self.done = True
+        self.thread.join()
+        return self.peak / 1e6
+
+
+def end_to_end(build, root, n, length, divergence, seed, cores):
+    """The workflow's cohort mode from the genomes' FASTA files to the units,
+    types, distances, tree, picture, page and HTML report, on `cores` cores.
+    The simulation is kept between runs (it is not part of the time)."""
+    here = os.path.join(HERE, "..", "workflow")
+    d = os.path.join(root, f"e2e_n{n}_l{length}_s{seed}")
+    sim = os.path.join(d, "genomes")
+    stamp = os.path.join(sim, "done")
+    if not os.path.exists(stamp):
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        subprocess.run([sys.executable, os.path.join(HERE, "..", "tests", "simulate_cohort.py"), "--genomes", str(n),
+                        "--length", str(length), "--divergence", str(divergence), "--seed", str(seed), sim],
+                       check=True, stdout=subprocess.DEVNULL)
+        open(stamp, "w").close()
+    names = sorted(f[:-6] for f in os.listdir(sim) if f.endswith(".fasta"))
+    work = os.path.join(d, "run")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    config = os.path.join(work, "config.yaml")
+    with open(config, "w") as f:
+        f.write("genomes:\n" + "".join(f"  - {os.path.join(sim, g)}.fasta\n" for g in names))
+        f.write(f"mode: reference\nreference: {names[0]}\ncohort: true\n")
+    smk = ["snakemake", "-s", os.path.join(here, "Snakefile"), "--profile", os.path.join(here, "profiles", "local"),
+           "--directory", work, "--cores", str(cores), "--configfile", config, "--config",
+           f"bin_dir={os.path.abspath(os.path.join(build, 'bin'))}"]
+    python = subprocess.run(["sed", "-n", "1s/^#! *//p", shutil.which("snakemake")], capture_output=True,
+                            text=True).stdout.split()[0]
+    report = [python, os.path.join(here, "scripts", "make_report.py")] + smk[1:] + [
+        "--report", os.path.join(work, "results", "report.html")]
+    t0 = time.time()
+    peak = 0.0
+    for cmd, log in ((smk, "run.log"), (report, "report.log")):
+        with open(os.path.join(work, log), "w") as out:
+            p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT, cwd=work)
+            mem = TreeMemory(p.pid)
+            status = p.wait()
+            peak = max(peak, mem.stop())
+        if status != 0:
+            sys.exit(f"cohort-bench: {' '.join(cmd)} failed: see {os.path.join(work, log)}")
+    wall = time.time() - t0
+    # Each job's own time and peak from the workflow's benchmark files.
+    logs = os.path.join(work, "results", "cohort", "logs")
+    steps = []
+    for f in sorted(os.listdir(logs)):
+        if f.endswith(".benchmark.tsv"):
+            with open(os.path.join(logs, f)) as b:
+                head, row = [line.rstrip("\n").split("\t") for line in b][:2]
+            v = dict(zip(head, row))
+            steps.append((f[:-len(".benchmark.tsv")], float(v["s"]), float(v["max_rss"]), float(v.get("cpu_time", 0))))
+    # Score the result against the truth, as the smaller cohorts are.
+    for f in ("truth.tsv", "truth_dcj.tsv", "truth_splits.tsv"):
+        shutil.copy(os.path.join(sim, f), os.path.join(d, f))
+    for e in ("types.tsv", "dcj.tsv", "tree.nwk"):
+        shutil.copy(os.path.join(work, "results", "cohort", "cohort." + e), os.path.join(d, "cohort." + e))
+    truth_type = dict(line.rstrip("\n").split("\t")[:2] for line in list(open(os.path.join(d, "truth.tsv")))[1:])
+    got_type = dict(line.rstrip("\n").split("\t")[:2] for line in list(open(os.path.join(d, "cohort.types.tsv")))[1:])
+    dcj = read_matrix(os.path.join(d, "cohort.dcj.tsv"))
+    same = total = 0
+    for line in list(open(os.path.join(d, "truth_dcj.tsv")))[1:]:
+        x, y, bp, t = line.rstrip("\n").split("\t")
+        total += 1
+        same += dcj[(x, y)] == int(t)
+    rf, splits = tree_distance(d)
+    return {"wall": wall, "peak": peak, "steps": steps, "ari": ari(truth_type, got_type),
+            "dcj": same / total if total else 1.0, "rf": rf, "splits": splits,
+            "report": os.path.getsize(os.path.join(work, "results", "report.html")) / 1e6,
+            "page": os.path.getsize(os.path.join(work, "results", "cohort", "cohort.html")) / 1e6}
+
+
+def slurm_dry_run(root, n):
+    """The jobs and resources of n genomes on SLURM: a dry run of the cohort
+    through the SLURM profile on n empty genome files."""
+    here = os.path.join(HERE, "..", "workflow")
+    d = os.path.join(root, f"dry{n}")
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(os.path.join(d, "g"))
+    names = [f"g{i:04d}" for i in range(1, n + 1)]
+    for g in names:
+        open(os.path.join(d, "g", g + ".fasta"), "w").close()
+    config = os.path.join(d, "config.yaml")
+    with open(config, "w") as f:
+        f.write("genomes:\n" + "".join(f"  - {os.path.join(d, 'g', g)}.fasta\n" for g in names))
+        f.write(f"mode: reference\nreference: {names[0]}\ncohort: true\n")
+    r = subprocess.run(["snakemake", "-s", os.path.join(here, "Snakefile"), "--profile",
+                        os.path.join(here, "profiles", "slurm"), "-n", "--directory", d, "--configfile", config,
+                        "--config", "bin_dir=" + os.path.abspath(os.path.join(root, "..", "bin"))],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit(f"cohort-bench: the dry run failed:\n{r.stdout[-3000:]}{r.stderr[-3000:]}")
+    import yaml
+    with open(os.path.join(here, "profiles", "slurm", "config.yaml")) as f:
+        profile = yaml.safe_load(f)
+    local = set()
+    import re
+    jobs = {}
+    rule = None
+    for line in r.stdout.splitlines():
+        m = re.match(r"(local)?rule (\w+):$", line)
+        if m:
+            rule = m.group(2)
+            if m.group(1):
+                local.add(rule)
+            jobs[rule] = jobs.get(rule, 0) + 1
+    asked = {}
+    for item in profile.get("set-resources", []):
+        k, v = item.split("=")
+        r_, key = k.split(":")
+        asked.setdefault(r_, {})[key] = v
+    threads = dict(item.split("=") for item in profile.get("set-threads", []))
+    default = dict(item.split("=") for item in profile.get("default-resources", []) if "=" in item)
+    rows = []
+    for rule_, count in sorted(jobs.items()):
+        if rule_ in local:
+            rows.append((rule_, count, "local (the submitting host)", "", "", ""))
+        else:
+            a = asked.get(rule_, {})
+            rows.append((rule_, count, "sbatch", threads.get(rule_, "1"), a.get("mem_mb", default.get("mem_mb", "?")),
+                         a.get("runtime", default.get("runtime", "?"))))
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build")
@@ -332,6 +502,10 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--big", type=int, default=1000)
     ap.add_argument("--big-length", type=int, default=5000000)
+    ap.add_argument("--end-to-end", type=int, default=100, help="genomes in the workflow's end-to-end run (0: none)")
+    ap.add_argument("--e2e-length", type=int, default=5000000)
+    ap.add_argument("--cores", type=int, default=2)
+    ap.add_argument("--dry-run", type=int, default=1000, help="genomes in the SLURM dry run (0: none)")
     ap.add_argument("--verbose", "-v", action="count", default=0)
     a = ap.parse_args()
     root = os.path.join(a.build, "cohort-bench")
@@ -347,6 +521,26 @@ def main():
         gen, w, p = big_cohort(a.build, root, a.big, a.big_length, a.seed)
         print(f"{a.big:>7}  spineCohort alone, {a.big_length} bp genomes (pair files written in {gen:.0f} s): "
               f"{w:.2f} s, {p:.0f} MB")
+    if a.end_to_end:
+        r = end_to_end(a.build, root, a.end_to_end, a.e2e_length, a.divergence, a.seed, a.cores)
+        n = a.end_to_end
+        print(f"\nthe workflow, cohort: true, {n} genomes of {a.e2e_length} bp from FASTA to units, types, distances, "
+              f"tree, picture, page and report on {a.cores} cores: {r['wall']:.0f} s, peak {r['peak']:.0f} MB "
+              f"(all processes together); ARI {r['ari']:.3f}, dcj= {100 * r['dcj']:.1f}%, RF {r['rf']}/"
+              f"{2 * r['splits']}; report {r['report']:.1f} MB, page {r['page']:.1f} MB")
+        print(f"  {'job':<14} {'wall s':>7} {'CPU s':>7} {'peak MB':>8}")
+        for name, w, rss, cpu in r["steps"]:
+            print(f"  {name:<14} {w:7.1f} {cpu:7.1f} {rss:8.0f}")
+        aligned = [s for s in r["steps"] if s[0].startswith("batch")]
+        if aligned:
+            print(f"  per genome in the batches: {sum(s[1] for s in aligned) / (n - 1):.2f} s of wall time "
+                  f"(each batch job on {a.cores} threads), {sum(s[3] for s in aligned) / (n - 1):.2f} CPU-s")
+    if a.dry_run:
+        rows = slurm_dry_run(root, a.dry_run)
+        print(f"\nSLURM dry run, cohort of {a.dry_run} genomes (workflow/profiles/slurm): jobs and what each asks")
+        print(f"  {'rule':<18} {'jobs':>5}  {'where':<28} {'CPUs':>4} {'mem MB':>7} {'minutes':>7}")
+        for rule_, count, where, cpus, mem, minutes in rows:
+            print(f"  {rule_:<18} {count:>5}  {where:<28} {cpus:>4} {mem:>7} {minutes:>7}")
 
 
 if __name__ == "__main__":
