@@ -16,7 +16,8 @@ spineAlign and progressiveMauve align every pair, one after the other, each
 timed (wall clock) with its peak memory (maximum resident set size); both
 backbones are scored against the truth (tests/sim/score.py: placed within
 100 bp and at 1 kb, shared bases found, inversions of 1 kb or more found and
-those across the origin, breakpoint F1 within 200 bp) and go through
+those across the origin, breakpoint F1 within 200 bp, rows that place fewer
+than half their bases right at 1 kb) and go through
 spineOrient and the pipeline to spineStats, beside the truth's own backbone
 (backbone share, inversions, DCJ distance); for drafts also the DCJ distance
 spineStats gives with spineOrient's map (no adjacency across a contig join)
@@ -128,7 +129,7 @@ COLUMNS = [
     ("div%", "div", "s"), ("ev", "events", "s"), ("N50", "n50", "s"), ("seed", "seed", "s"),
     ("aligner", "aligner", "s"), ("s", "seconds", ".1f"), ("MB", "mb", ".0f"),
     ("plc100", "placed_100", ".4f"), ("plc1k", "placed_1k", ".4f"), ("found", "found", ".4f"),
-    ("inv", "inv", "s"), ("inv@ori", "inv_origin", "s"), ("bpF1", "bp_f1", ".3f"),
+    ("inv", "inv", "s"), ("inv@ori", "inv_origin", "s"), ("bpF1", "bp_f1", ".3f"), ("misp", "misplaced", "s"),
     ("share", "backbone_share", ".4f"), ("T.share", "truth_backbone_share", ".4f"),
     ("invs", "inversions", "s"), ("T.invs", "truth_inversions", "s"),
     ("DCJ", "dcj_distance", "s"), ("DCJmap", "map_dcj_distance", "s"), ("T.DCJ", "truth_dcj_distance", "s"),
@@ -191,7 +192,8 @@ def main(argv):
             r = {"pair": name, "div": f"{d * 100:g}", "events": ev, "n50": f"{n50 // 1000}k" if n50 else "-",
                  "seed": seed, "aligner": tool, "seconds": secs, "mb": mb,
                  "inv": f"{sc['inversions_found']}/{sc['inversions']}",
-                 "inv_origin": f"{sc['across_origin_found']}/{sc['across_origin']}"}
+                 "inv_origin": f"{sc['across_origin_found']}/{sc['across_origin']}",
+                 "misplaced": len(sc["misplaced"])}
             for key in ("placed_100", "placed_1k", "found", "bp_f1", "bp_precision", "bp_recall",
                         "inversions_found", "inversions", "across_origin_found", "across_origin"):
                 r["s_" + key if key.startswith("inversions") or key.startswith("across") else key] = sc[key]

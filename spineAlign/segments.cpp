@@ -68,8 +68,12 @@ void OneToOne::addOne(const Alignment& a) {
             if (a.reverse) std::reverse(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
         }
     }
-    // Cut where the genomes part by minGap or more, or where bases between two
-    // runs belong to a segment already taken.
+    // Cut where the genomes part by minGap or more, where the diagonal has
+    // moved by more than maxDrift since the segment's first run, or where bases
+    // between two runs belong to a segment already taken. The diagonal of a run
+    // is what stays constant along it: genome-2 minus genome-1 position on the
+    // forward strand, their sum on the reverse one.
+    auto diagonal = [&](const Run& r) { return a.reverse ? r.t + r.q + r.len - 1 : r.q - r.t; };
     std::size_t start = 0;
     for (std::size_t i = 1; i <= kept.size(); ++i) {
         bool cut = i == kept.size();
@@ -79,8 +83,9 @@ void OneToOne::addOne(const Alignment& a) {
             const std::int64_t t0 = p.t + p.len, t1 = c.t;
             const std::int64_t q0 = a.reverse ? c.q + c.len : p.q + p.len;
             const std::int64_t q1 = a.reverse ? p.q : c.q;
-            cut = t1 - t0 >= rules_.minGap || q1 - q0 >= rules_.minGap || taken1_.anyIn(t0, t1) ||
-                  taken2_.anyIn(q0, q1);
+            const std::int64_t drift = diagonal(c) - diagonal(kept[start]);
+            cut = t1 - t0 >= rules_.minGap || q1 - q0 >= rules_.minGap || drift > rules_.maxDrift ||
+                  -drift > rules_.maxDrift || taken1_.anyIn(t0, t1) || taken2_.anyIn(q0, q1);
         }
         if (cut) {
             if (i > start) emit(a, kept, start, i);

@@ -6,9 +6,19 @@
 // first; each keeps only the bases that no better alignment has taken in either
 // genome, so every base ends in at most one segment and a repeat goes to its
 // best match. What is left of an alignment is cut into segments wherever the
-// two genomes part by at least minGap bp, or where a segment would reach over
-// bases already taken; segments shorter than minLen bp in either genome are
-// dropped before they take anything.
+// two genomes part by at least minGap bp, where the small indels inside a
+// segment have moved its diagonal by more than maxDrift bp since its first
+// base, or where a segment would reach over bases already taken; segments
+// shorter than minLen bp in either genome are dropped before they take
+// anything.
+//
+// A row of the backbone says only where it starts and ends in both genomes;
+// whoever reads it puts the bases between on the straight line joining its
+// corners. Within a segment every gap-free run lies within maxDrift of the
+// first run's diagonal, and so do both ends of that line, so no aligned base
+// lies more than 2 * maxDrift bp off the line. Between distant genomes the
+// small indels add up to hundreds of bases over a long block; uncut, the middle
+// of such a row would be read that far from its partner.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +51,8 @@ struct Segment {
 struct SegmentRules {
     std::int64_t minGap = 1;
     std::int64_t minLen = 1;
+    // Every base of a row within 100 bp of the line between its corners.
+    std::int64_t maxDrift = 50;
 };
 
 // Disjoint half-open intervals [from, to).

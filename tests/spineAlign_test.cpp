@@ -176,6 +176,17 @@ TEST(SpineAlignSegments, CutsTrimsAndDropsAlignments) {
         {"a segment short in genome 2 only is dropped", SegmentRules{1000, 30},
          {aln(false, 9, {{0, 0, 10}, {500, 10, 10}})}, ""},
         {"alignments without runs are ignored", g20, {aln(false, 9, {})}, ""},
+        {"small insertions that move the diagonal by 60 bp cut where it passes 50", g20,
+         {aln(false, 9, {{0, 0, 100}, {100, 110, 100}, {200, 220, 100}, {300, 330, 100}, {400, 440, 100},
+                         {500, 550, 100}, {600, 660, 100}})},
+         "1-600 = 1-650\n601-700 = 661-760\n"},
+        {"small indels that cancel keep one segment", g20,
+         {aln(false, 9, {{0, 0, 100}, {100, 115, 100}, {215, 215, 100}, {315, 330, 100}, {430, 430, 100}})},
+         "1-530 = 1-530\n"},
+        {"reverse strand: small deletions that move the diagonal by 60 bp cut", g20,
+         {aln(true, 9, {{0, 1000, 100}, {110, 900, 100}, {220, 800, 100}, {330, 700, 100}, {440, 600, 100},
+                        {550, 500, 100}, {660, 400, 100}})},
+         "1-650 ~ 501-1100\n661-760 ~ 401-500\n"},
     };
     for (const Case& c : cases) {
         OneToOne p(c.rules);
@@ -217,6 +228,45 @@ TEST(SpineAlignSegments, EveryBaseInAtMostOneSegment) {
             ASSERT_LE(s.l2, s.r2);
             for (auto i = s.l1; i <= s.r1; ++i) ASSERT_EQ(used1[static_cast<std::size_t>(i)]++, 0) << trial;
             for (auto i = s.l2; i <= s.r2; ++i) ASSERT_EQ(used2[static_cast<std::size_t>(i)]++, 0) << trial;
+        }
+    }
+}
+
+TEST(SpineAlignSegments, EveryAlignedBaseLiesWithin100BpOfItsRowsLine) {
+    // Long alignments whose small indels lean to one genome, so that uncut the
+    // diagonal would wander by hundreds of bases: a row's straight line from
+    // corner to corner must put every aligned base within 100 bp of its partner.
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 100; ++trial) {
+        Alignment a;
+        a.reverse = rng() & 1;
+        a.score = 1;
+        std::int64_t t = 0, q = 100000;
+        const bool leanTo2 = rng() & 1;
+        for (int r = 0; r < 200; ++r) {
+            const std::int64_t len = 5 + rng() % 60;
+            const std::int64_t gap = rng() % 15;
+            if (a.reverse) q -= len;
+            a.runs.push_back(spine::align::Run{t, q, len});
+            t += len + (leanTo2 ? 0 : gap) + (r % 2 == 0 && rng() % 3 == 0 ? 1 : 0);
+            const std::int64_t gap2 = leanTo2 ? gap : 0;
+            q += a.reverse ? -gap2 : len + gap2;
+        }
+        OneToOne p(SegmentRules{20, 1});
+        p.add({a});
+        const std::vector<Segment>& segs = p.segments();
+        for (const spine::align::Run& r : a.runs) {
+            for (std::int64_t i = 0; i < r.len; ++i) {
+                const std::int64_t x = r.t + i + 1;  // 1-based, as the segments
+                const std::int64_t partner = (a.reverse ? r.q + r.len - 1 - i : r.q + i) + 1;
+                auto s = std::find_if(segs.begin(), segs.end(),
+                                      [&](const Segment& g) { return g.l1 <= x && x <= g.r1; });
+                ASSERT_NE(s, segs.end()) << trial;
+                const double k = s->r1 > s->l1 ? double(s->r2 - s->l2) / double(s->r1 - s->l1) : 0.0;
+                const double at =
+                    a.reverse ? double(s->r2) - double(x - s->l1) * k : double(s->l2) + double(x - s->l1) * k;
+                ASSERT_LE(std::abs(at - double(partner)), 100.0) << "trial " << trial << " base " << x;
+            }
         }
     }
 }

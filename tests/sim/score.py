@@ -26,6 +26,10 @@ Base-level figures (genome 1's bases):
                           one strand, the diagonal moving by at most 100 bp,
                           genome 2's records apart), matched within 200 bp in
                           both genomes
+  misplaced               each row that places fewer than half its bases right
+                          at 1 kb (for a draft in the complete genome 2): the
+                          aligner called homology where there is none, or with
+                          the wrong copy of a repeat
 
 With --bin (the folder of the suite's programs) and --genome2 (the genome-2
 FASTA the aligner read), the listing-level figures too: the backbone and the
@@ -136,6 +140,8 @@ def main(argv):
     for s, e, length, cover, across in r["missed"]:
         print(f"missed\tinversion of {length} bp at genome-1 {s}-{e}{' (across the origin)' if across else ''}: "
               f"{cover:.3f} placed")
+    for (s1, e1, s2, e2, st), right in r["misplaced"]:
+        print(f"misplaced\trow {s1}-{e1} {'=' if st > 0 else '~'} {s2}-{e2} ({e1 - s1 + 1} bp): {right:.3f} placed")
     if a.bin:
         if not a.genome2:
             sys.exit("score.py: --bin needs --genome2")

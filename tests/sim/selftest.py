@@ -11,7 +11,8 @@
     replichore and gone with --gc-skew 0, a draft's records tile genome 2;
   * a backbone of the exact truth scores 1 everywhere (gapless blocks, joined
     rows, and the same turned and ordered by spineOrient, read back through its
-    map); genome 2 shifted by 5 kb scores 0.
+    map) with no row misplaced; genome 2 shifted by 5 kb scores 0, every row
+    misplaced.
 Prints one line per check; exit status 1 when one fails.
 """
 import os
@@ -54,7 +55,7 @@ def score_file(t, path, mp=None):
 
 
 def perfect(r):
-    return (r["placed_100"] == 1 and r["placed_1k"] == 1 and r["found"] == 1 and r["bp_f1"] == 1
+    return (not r["misplaced"] and r["placed_100"] == 1 and r["placed_1k"] == 1 and r["found"] == 1 and r["bp_f1"] == 1
             and r["inversions_found"] == r["inversions"] and r["across_origin_found"] == r["across_origin"])
 
 
@@ -118,8 +119,10 @@ def main(argv):
             rows = T.truth_rows(t, gapless=True)
             T.write_backbone(shifted, [(a, b, c + 5000, e + 5000, s) for a, b, c, e, s in rows])
             r = score_file(t, shifted)
-            check(f"{name}: genome 2 shifted by 5 kb scores 0",
-                  r["placed_1k"] == 0 and r["found"] == 0 and r["inversions_found"] == 0 and r["bp_f1"] < 0.05,
+            every_row_misplaced = T.total(T.merge([(m[0][0], m[0][1]) for m in r["misplaced"]])) == r["aligned_bp"]
+            check(f"{name}: genome 2 shifted by 5 kb scores 0, every row misplaced",
+                  r["placed_1k"] == 0 and r["found"] == 0 and r["inversions_found"] == 0 and r["bp_f1"] < 0.05
+                  and every_row_misplaced,
                   f"{r['placed_1k']:.4f} {r['found']:.4f} {r['inversions_found']} {r['bp_f1']:.4f}")
             check(f"{name}: there are inversions to find, one across the origin",
                   r["inversions"] >= 3 and r["across_origin"] >= 1, f"{r['inversions']}, {r['across_origin']}")

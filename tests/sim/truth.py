@@ -428,7 +428,15 @@ def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000
     aligned_bp = total(aligned)
     near = placed(rows, bridged, tol_near)
     far = placed(rows, bridged, tol_far)
+    # Rows that place fewer than half their bases right at 1 kb: homology
+    # called where there is none, or with the wrong copy of a repeat.
+    misplaced = []
+    for r in rows:
+        right = total(placed([r], bridged, tol_far))
+        if right < 0.5 * (r[1] - r[0] + 1):
+            misplaced.append((r, right / (r[1] - r[0] + 1)))
     res = {
+        "misplaced": misplaced,
         "aligned_bp": aligned_bp,
         "shared_bp": shared_bp,
         "placed_100": total(near) / aligned_bp if aligned_bp else float("nan"),
