@@ -9,9 +9,12 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <map>
 #include <sched.h>
+#include <unistd.h>
 #include <vector>
 
+#include "atomicfile.hpp"
 #include "decimal.hpp"
 #include "records.hpp"
 #include "lines.hpp"
@@ -50,7 +53,7 @@ std::string percent(double share) {
 }  // namespace
 
 void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
-                         const std::string& preset, double estimate, Output& err) {
+                         const std::string& preset, double estimate, Output& err, std::string_view about) {
     std::int64_t aligned1 = 0, aligned2 = 0;
     for (const Segment& s : segments) {
         aligned1 += s.r1 - s.l1 + 1;
@@ -74,13 +77,22 @@ void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<S
         m += ": the genomes share little, or lie further apart than minimap2 aligns (about 30% of the bases "
              "differing); progressiveMauve aligns more distant genomes, and spineOrient and spineClean read its "
              "backbone file";
-    reportProblem(err, kProgram, m);
+    if (about.empty()) reportProblem(err, kProgram, m);
+    else reportFileProblem(err, kProgram, about, "warning: " + m.substr(std::string_view("warning: ").size()));
 }
 
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
+    firstPass(g2, mapper, picker);
+    remapRounds(g2, mapper, picker);
+}
+
+void firstPass(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     std::vector<Query> whole;
     for (std::size_t i = 0; i < g2.records.size(); ++i) whole.push_back(Query{i, 0, g2.records[i].length});
     picker.add(mapper.map(g2, whole));
+}
+
+void remapRounds(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     // minimap2 reports a region of a query only once, at its best place: a
     // piece that a rearrangement moved into the middle of a long alignment is
     // overshadowed by it and dropped. Mapped again on their own, the stretches
@@ -133,17 +145,92 @@ void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& p
     }
 }
 
+Reference::Reference(const Genome& g1, std::string preset, int threads)
+    : g1_(g1), preset_(std::move(preset)), threads_(threads) {}
+Reference::~Reference() = default;
+
+const Mapper* Reference::mapper(const std::string& preset, Output& err) {
+    for (const auto& [p, m] : mappers_)
+        if (p == preset) return m.get();
+    auto m = std::make_unique<Mapper>();
+    std::string error;
+    if (!m->init(g1_, MapSettings{preset, threads_}, &error)) {
+        reportProblem(err, kProgram, error);
+        return nullptr;
+    }
+    mappers_.emplace_back(preset, std::move(m));
+    return mappers_.back().second.get();
+}
+
+bool Reference::align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {
+    std::string preset = preset_ == "auto" ? "near" : preset_;
+    const Mapper* m = mapper(preset, err);
+    if (!m) return false;
+    double estimate = -1;
+    bool tooFar = false;
+    if (preset_ == "auto") {
+        // The near preset's index serves the estimate; genomes too far apart
+        // for it (or for any chain of its seeds) get the distant one, if its
+        // seeds chain over enough of the same windows.
+        estimate = m->estimateDivergence(g2).divergence;
+        if (estimate < 0 || estimate >= kDistantFrom) {
+            preset = "distant";
+            if (!(m = mapper(preset, err))) return false;
+            const Mapper::Estimate far = m->estimateDivergence(g2);
+            tooFar = far.covered < kDistantCoverage;
+            if (estimate < 0) estimate = far.divergence;
+        }
+    }
+    if (!tooFar) {
+        alignAll(g2, *m, picker);
+        if (preset == "distant") alignLeftovers(g1_, g2, threads_, picker);
+    }
+    warnIfLittleAligned(g1_, g2, picker.segments(), tooFar ? "none" : preset, estimate, err, about);
+    return true;
+}
+
+bool readEachList(std::string_view text, std::string_view path, std::vector<EachPair>& pairs, Output& err) {
+    LineReader in(text);
+    std::string_view line;
+    std::map<std::string_view, std::uint64_t> outputs;  // output -> line of the list
+    while (in.next(line) == LineReader::Status::Line) {
+        if (line.front() == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == 0 || tab == std::string_view::npos || tab + 1 == line.size() ||
+            line.find('\t', tab + 1) != std::string_view::npos) {
+            reportLineProblem(err, kProgram, path, in.lineNumber(),
+                              "expected GENOME2 and OUTPUT separated by one tab");
+            return false;
+        }
+        const std::string_view output = line.substr(tab + 1);
+        if (const auto [it, fresh] = outputs.emplace(output, in.lineNumber()); !fresh) {
+            reportLineProblem(err, kProgram, path, in.lineNumber(),
+                              "OUTPUT " + std::string(output) + " named twice (first at line " +
+                                  std::to_string(it->second) + ")");
+            return false;
+        }
+        pairs.push_back(EachPair{std::string(line.substr(0, tab)), std::string(output), in.lineNumber()});
+    }
+    if (pairs.empty()) {
+        reportFileProblem(err, kProgram, path, "names no GENOME2");
+        return false;
+    }
+    return true;
+}
+
 std::string usage() {
     const Options d;
     return std::string(
                "usage: spineAlign [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
+               "       spineAlign [options] --each LIST GENOME1\n"
                "       spineAlign --paf ALIGNMENTS.paf [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
                "Aligns two genomes (FASTA, FASTQ or GenBank, plain or gzip; records concatenated in\n"
                "file order) with "
                "minimap2 and writes their two-genome backbone file: one row per\n"
                "segment aligned in both genomes, each base in at most one row. With --paf, converts\n"
                "alignments in PAF with cg:Z CIGARs instead; the genomes may then be FASTA index\n"
-               "(.fai) files.\n"
+               "(.fai) files. With --each, aligns every genome 2 that LIST names against genome 1,\n"
+               "indexed once, and writes each backbone file to the OUTPUT LIST gives it.\n"
                "options:\n"
                "  --preset NAME              auto: near or distant, chosen from a quick estimate of\n"
                "                             the divergence; near: genomes up to about 10% apart;\n"
@@ -158,6 +245,9 @@ std::string usage() {
            "  --min-len N                drop segments shorter than N bp (default " +
            std::to_string(d.minLen) +
            ")\n"
+           "  --each LIST                lines GENOME2<TAB>OUTPUT: align each GENOME2 against\n"
+           "                             GENOME1 and write its backbone file to OUTPUT ('#' lines\n"
+           "                             and blank lines skipped); nothing on standard output\n"
            "  --paf FILE                 convert these alignments instead of aligning\n"
            "  -h, --help                 this text\n"
            "  --version                  the version\n";
@@ -165,12 +255,12 @@ std::string usage() {
 
 namespace {
 constexpr OptionSpec kOptions[] = {{"preset", 0, true},  {"threads", 't', true}, {"min-gap", 0, true},
-                                   {"min-len", 0, true}, {"paf", 0, true}};
+                                   {"min-len", 0, true}, {"paf", 0, true},     {"each", 0, true}};
 }  // namespace
 
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opts, Output& out, Output& err) {
     const std::string text = usage();
-    CommandLine cl(kProgram, text, kOptions, {"GENOME1", "GENOME2"});
+    CommandLine cl(kProgram, text, kOptions, {"GENOME1"}, 1);
     if (auto status = cl.parse(args, out, err)) return status;
     if (const char* v = cl.value("preset")) {
         const std::string_view p(v);
@@ -198,14 +288,100 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opts
         if (*v == '\0') return cl.fail(err, "--paf needs a file name");
         opts.paf = v;
     }
+    if (const char* v = cl.value("each")) {
+        if (*v == '\0') return cl.fail(err, "--each needs a file name");
+        if (opts.paf) return cl.fail(err, "--paf converts the alignments of one pair: it cannot go with --each");
+        if (cl.operands().size() > 1)
+            return cl.fail(err, "extra operand '" + std::string(cl.operands()[1]) +
+                                    "' (with --each, LIST names the genomes 2)");
+        opts.each = v;
+    } else if (cl.operands().size() < 2) {
+        return cl.fail(err, "missing GENOME2");
+    }
     opts.genome1 = cl.operands()[0];
-    opts.genome2 = cl.operands()[1];
+    opts.genome2 = opts.each ? nullptr : cl.operands()[1];
     return std::nullopt;
 }
+
+namespace {
+
+// minimap2 counts a record's bases in an int.
+bool mappable(const Genome& g, Output& err) {
+    for (const Record& r : g.records)
+        if (r.length >= (std::int64_t{1} << 31) - 1) {
+            reportLineProblem(err, kProgram, g.path, r.line, "record '" + r.name + "' is longer than minimap2 can map");
+            return false;
+        }
+    return true;
+}
+
+int threadsOf(const Options& opts) { return opts.threads > 0 ? opts.threads : availableCores(); }
+
+// --each: genome 1 read and indexed once, the genomes 2 one after the other
+// (one in memory at a time), each on all threads. A genome 2 that cannot be
+// read or an OUTPUT that cannot be written is reported and skipped, and the
+// run goes on with the next; the exit status then is 1.
+int alignEach(const Options& opts, Output& err) {
+    std::string text;
+    {
+        const int fd = openInput(opts.each);
+        if (fd < 0) {
+            reportOpenError(err, kProgram, opts.each, errno);
+            return 1;
+        }
+        const int e = readAll(fd, text);
+        ::close(fd);
+        if (e != 0) {
+            reportReadError(err, kProgram, opts.each, e);
+            return 1;
+        }
+    }
+    std::vector<EachPair> pairs;
+    if (!readEachList(text, opts.each, pairs, err)) return 1;
+
+    Genome g1;
+    GenomeProblem problem;
+    if (!readGenome(opts.genome1, GenomeNeeds::Sequences, g1, problem)) {
+        reportGenomeProblem(err, kProgram, opts.genome1, problem);
+        return 1;
+    }
+    if (!mappable(g1, err)) return 1;
+    Reference reference(g1, opts.preset, threadsOf(opts));
+    int status = 0;
+    for (const EachPair& p : pairs) {
+        Genome g2;
+        if (!readGenome(p.genome2.c_str(), GenomeNeeds::Sequences, g2, problem)) {
+            reportGenomeProblem(err, kProgram, p.genome2, problem);
+            status = 1;
+            continue;
+        }
+        if (!mappable(g2, err)) {
+            status = 1;
+            continue;
+        }
+        AtomicFile file;
+        if (const int e = file.open(p.output)) {
+            reportCreateError(err, kProgram, p.output, e);
+            status = 1;
+            continue;
+        }
+        OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
+        if (!reference.align(g2, picker, err, p.genome2)) return 1;
+        writeBackbone(picker.segments(), file.out());
+        if (const int e = file.commit()) {
+            reportFileWriteError(err, kProgram, p.output, e);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
     Options opts;
     if (auto status = parseOptions(args, opts, out, err)) return *status;
+    if (opts.each) return alignEach(opts, err);
     // Converting alignments needs the records' names and lengths; aligning, the
     // sequences.
     const GenomeNeeds needs = opts.paf ? GenomeNeeds::Lengths : GenomeNeeds::Sequences;
@@ -239,45 +415,9 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         }
         picker.add(std::move(alignments));
     } else {
-        for (const Genome* g : {&g1, &g2})
-            for (const Record& r : g->records)
-                if (r.length >= (std::int64_t{1} << 31) - 1) {
-                    reportLineProblem(err, kProgram, g->path, r.line,
-                                      "record '" + r.name + "' is longer than minimap2 can map");
-                    return 1;
-                }
-        MapSettings ms;
-        ms.preset = opts.preset == "auto" ? "near" : opts.preset;
-        ms.threads = opts.threads > 0 ? opts.threads : availableCores();
-        Mapper mapper;
-        std::string error;
-        if (!mapper.init(g1, ms, &error)) {
-            reportProblem(err, kProgram, error);
-            return 1;
-        }
-        double estimate = -1;
-        bool tooFar = false;
-        if (opts.preset == "auto") {
-            // The near preset's index serves the estimate; genomes too far apart
-            // for it (or for any chain of its seeds) get the distant one, if its
-            // seeds chain over enough of the same windows.
-            estimate = mapper.estimateDivergence(g2).divergence;
-            if (estimate < 0 || estimate >= kDistantFrom) {
-                ms.preset = "distant";
-                if (!mapper.init(g1, ms, &error)) {
-                    reportProblem(err, kProgram, error);
-                    return 1;
-                }
-                const Mapper::Estimate far = mapper.estimateDivergence(g2);
-                tooFar = far.covered < kDistantCoverage;
-                if (estimate < 0) estimate = far.divergence;
-            }
-        }
-        if (!tooFar) {
-            alignAll(g2, mapper, picker);
-            if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
-        }
-        warnIfLittleAligned(g1, g2, picker.segments(), tooFar ? "none" : ms.preset, estimate, err);
+        if (!mappable(g1, err) || !mappable(g2, err)) return 1;
+        Reference reference(g1, opts.preset, threadsOf(opts));
+        if (!reference.align(g2, picker, err)) return 1;
     }
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);

@@ -397,6 +397,12 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         {{"a", "b", "--min-len"}, "ERR option --min-len needs a value"},
         {{"--paf=", "a", "b"}, "ERR --paf needs a file name"},
         {{"-x", "a", "b"}, "ERR unknown option '-x'"},
+        {{"--each", "list", "a"}, "auto 0 15 30 - a - each list"},
+        {{"a", "--each=list", "-t", "2"}, "auto 2 15 30 - a - each list"},
+        {{"--each", "list", "a", "b"}, "ERR extra operand 'b' (with --each, LIST names the genomes 2)"},
+        {{"--each", "list", "--paf", "x.paf", "a"}, "ERR --paf converts the alignments of one pair: it cannot go with --each"},
+        {{"--each=", "a"}, "ERR --each needs a file name"},
+        {{"--each", "list"}, "ERR missing GENOME1"},
         {{"--preset5", "a", "b"}, "ERR unknown option '--preset5'"},
     };
     for (const Case& c : cases) {
@@ -408,7 +414,8 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         });
         if (r.status == -1)
             got = o.preset + " " + std::to_string(o.threads) + " " + std::to_string(o.minGap) + " " +
-                  std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " + o.genome2;
+                  std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " +
+                  (o.genome2 ? o.genome2 : "-") + (o.each ? std::string(" each ") + o.each : "");
         else
             got = "ERR " + r.err.substr(std::string("spineAlign: ").size(), r.err.find('\n') - 12);
         EXPECT_EQ(got, c.want);
@@ -655,4 +662,115 @@ TEST(SpineAlignMapper, LeftoversKeepTheirPlace) {
     EXPECT_EQ(rest.sequences[1], g.sequences[1].substr(50, 150));
     EXPECT_EQ(rest.length, 300);
     EXPECT_TRUE(untakenGenome(g, taken, 151).records.empty());
+}
+
+namespace {
+
+std::string slurpFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(SpineAlignEach, WritesWhatEachPairRunWrites) {
+    // Genome 1 and genomes 2 of every kind auto meets: near (the near index),
+    // a draft in contigs, one a quarter apart (the distant index, built for
+    // it and kept for the next), an unrelated one (too far: a warning), and
+    // between them one that does not exist and one that is no genome. Each
+    // OUTPUT must hold the bytes of the one-pair run, the warnings must be
+    // those of the one-pair runs naming their genome 2, the bad genomes must
+    // leave no OUTPUT and not stop the rest, and the threads change nothing.
+    const std::string g = randomDna(60000, 41);
+    const std::string moved = g.substr(0, 20000) + revcomp(g.substr(20000, 4000)) + g.substr(24000);
+    const std::string near = diverge(g.substr(30000) + g.substr(0, 30000), 0.01, 42);
+    const std::string far = diverge(moved, 0.25, 43);
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::vector<std::pair<std::string, std::string>> genomes = {
+        {"near.fa.gz", fasta({{"near", near}})},
+        {"none.fa", ""},
+        {"draft.fa", fasta({{"c1", moved.substr(0, 15000)},
+                            {"c2", revcomp(moved.substr(15000, 25000))},
+                            {"c3", moved.substr(40000, 19000)}})},
+        {"far.fa", fasta({{"far", far}})},
+        {"text.fa", "no genome\n"},
+        {"far2.fa", fasta({{"far2", diverge(moved, 0.22, 44)}})},
+        {"unrelated.fa", fasta({{"u", randomDna(20000, 45)}})},
+    };
+    std::string list = "# genome 2\toutput\n\n";
+    for (const auto& [name, bytes] : genomes) {
+        if (name == "near.fa.gz") dir.writeGzip(name, bytes);
+        else if (!bytes.empty()) dir.write(name, bytes);
+        list += dir.dir() + "/" + name + "\t" + dir.dir() + "/" + name + ".backbone\n";
+    }
+    const std::string listFile = dir.write("list", list);
+    std::string want;
+    for (const char* threads : {"1", "2"}) {
+        const auto r = runAlign({"-t", threads, "--each", listFile.c_str(), f1.c_str()});
+        EXPECT_EQ(r.status, 1) << threads;
+        EXPECT_EQ(r.out, "");
+        std::string err;
+        for (const auto& [name, bytes] : genomes) {
+            const std::string path = dir.dir() + "/" + name, out = path + ".backbone";
+            const auto one = runAlign({"-t", threads, f1.c_str(), path.c_str()});
+            if (one.status != 0) {
+                EXPECT_FALSE(fs::exists(out)) << out;
+                err += one.err;
+                continue;
+            }
+            EXPECT_EQ(slurpFile(out), one.out) << name << " -t " << threads;
+            // A header and rows: each genome but the unrelated one aligns.
+            EXPECT_GE(std::count(one.out.begin(), one.out.end(), '\n'), name == "unrelated.fa" ? 1 : 3) << name;
+            const std::string lead = "spineAlign: ";
+            for (std::size_t at = 0; at < one.err.size();) {
+                const std::size_t end = one.err.find('\n', at) + 1;
+                err += lead + path + ": " + one.err.substr(at + lead.size(), end - at - lead.size());
+                at = end;
+            }
+            fs::remove(out);
+        }
+        EXPECT_EQ(r.err, err) << threads;
+        EXPECT_NE(err.find("text.fa: line 1: not a genome file"), std::string::npos) << err;
+        EXPECT_NE(err.find("unrelated.fa: warning: only 0.0% of genome 2"), std::string::npos) << err;
+        if (want.empty()) want = r.err;
+        EXPECT_EQ(r.err, want);
+    }
+}
+
+TEST(SpineAlignEach, RefusesABadListBeforeAnyWork) {
+    // A list that cannot be used stops the run before genome 1 is read (it
+    // does not exist here) and before any OUTPUT is written.
+    Scratch dir;
+    const std::string g2 = dir.write("g2.fa", fasta({{"two", randomDna(1000, 2)}}));
+    const std::string d = dir.dir(), noGenome = d + "/none.fa";
+    // Relative paths: the list is refused before any of them is opened.
+    struct Case {
+        std::string list;
+        std::string err;  // after "spineAlign: LIST"
+    };
+    const std::string bad = ": line 3: expected GENOME2 and OUTPUT separated by one tab\n";
+    const Case cases[] = {
+        {"# a\ng2.fa\tout1\ng2.fa out2\n", bad},
+        {"# a\ng2.fa\tout1\n\tout2\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\t\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\tout2\textra\n", bad},
+        {"g2.fa\tout1\n\ng2.fa\tout1\n", ": line 3: OUTPUT out1 named twice (first at line 1)\n"},
+        {"# nothing\n  \n", ": names no GENOME2\n"},
+        {"", ": names no GENOME2\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string listFile = dir.write("list", c.list);
+        const auto r = runAlign({"--each", listFile.c_str(), noGenome.c_str()});
+        EXPECT_EQ(r.status, 1) << c.list;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "spineAlign: " + listFile + c.err) << c.list;
+        EXPECT_FALSE(fs::exists("out1"));
+    }
+    const std::string missing = d + "/no-list";
+    const auto r = runAlign({"--each", missing.c_str(), g2.c_str()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "spineAlign: cannot open " + missing + ": No such file or directory\n");
 }
