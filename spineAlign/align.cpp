@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -86,10 +87,132 @@ void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     remapRounds(g2, mapper, picker);
 }
 
+std::vector<Query> firstPassQueries(const Genome& g2) {
+    std::vector<Query> out;
+    for (std::size_t i = 0; i < g2.records.size(); ++i) {
+        const std::int64_t length = g2.records[i].length;
+        const std::int64_t n = (length + kPiece - 1) / kPiece, step = n > 1 ? (length + n - 1) / n : length;
+        for (std::int64_t from = 0; from < length || from == 0; from += step) {
+            out.push_back(Query{i, from, std::min(length, from + step + kPieceOverlap)});
+            if (out.back().to == length) break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The diagonal of a run: on the forward strand t - q, on the reverse strand
+// t + q + len - 1; two runs on one diagonal align their common bases alike.
+std::int64_t diagonal(const Run& r, bool reverse) { return reverse ? r.t + r.q + r.len - 1 : r.t - r.q; }
+
+std::int64_t alignedBases(const Alignment& a) {
+    std::int64_t n = 0;
+    for (const Run& r : a.runs) n += r.len;
+    return n;
+}
+
+// Appends the part of run r from genome-1 position a to b (a <= b within r),
+// merged with the last run when they continue one another on one diagonal.
+void appendPart(std::vector<Run>& runs, const Run& r, std::int64_t a, std::int64_t b, bool reverse) {
+    if (b <= a) return;
+    Run p{a, reverse ? r.q + (r.t + r.len - b) : r.q + (a - r.t), b - a};
+    if (!runs.empty()) {
+        Run& last = runs.back();
+        if (last.t + last.len == p.t && diagonal(last, reverse) == diagonal(p, reverse)) {
+            if (reverse) last.q = p.q;
+            last.len += p.len;
+            return;
+        }
+    }
+    runs.push_back(p);
+}
+
+// The longest stretch of genome 1 that x and y align alike: [from, to), or
+// an empty one.
+std::pair<std::int64_t, std::int64_t> alikeStretch(const Alignment& x, const Alignment& y) {
+    std::pair<std::int64_t, std::int64_t> best{0, 0};
+    std::size_t i = 0, j = 0;
+    while (i < x.runs.size() && j < y.runs.size()) {
+        const Run &a = x.runs[i], &b = y.runs[j];
+        const std::int64_t from = std::max(a.t, b.t), to = std::min(a.t + a.len, b.t + b.len);
+        if (to > from && diagonal(a, x.reverse) == diagonal(b, y.reverse) && to - from > best.second - best.first)
+            best = {from, to};
+        if (a.t + a.len < b.t + b.len) ++i;
+        else ++j;
+    }
+    return best;
+}
+
+// x's runs before genome-1 position cut, then y's from it on.
+Alignment joinAt(const Alignment& x, const Alignment& y, std::int64_t cut) {
+    Alignment j;
+    j.reverse = x.reverse;
+    for (const Run& r : x.runs)
+        if (r.t < cut) appendPart(j.runs, r, r.t, std::min(cut, r.t + r.len), j.reverse);
+    const std::int64_t keptX = alignedBases(j);
+    for (const Run& r : y.runs)
+        if (r.t + r.len > cut) appendPart(j.runs, r, std::max(cut, r.t), r.t + r.len, j.reverse);
+    const std::int64_t keptY = alignedBases(j) - keptX;
+    // Each side's score in the share of its bases kept: the order among the
+    // other hits is about what the whole alignment would have had.
+    const auto share = [](const Alignment& a, std::int64_t kept) {
+        const std::int64_t all = alignedBases(a);
+        return all > 0 ? static_cast<std::int64_t>(static_cast<double>(a.score) * static_cast<double>(kept) /
+                                                   static_cast<double>(all))
+                       : 0;
+    };
+    j.score = share(x, keptX) + share(y, keptY);
+    return j;
+}
+
+}  // namespace
+
+std::vector<Alignment> joinPieces(const std::vector<Query>& queries, std::vector<std::vector<Alignment>> hits,
+                                  const Genome& g2) {
+    for (std::size_t k = 0; k + 1 < queries.size(); ++k) {
+        const Query &left = queries[k], &right = queries[k + 1];
+        if (left.record != right.record || right.from >= left.to) continue;
+        const std::int64_t offset = g2.records[left.record].offset;
+        const std::int64_t lo = offset + right.from, hi = offset + left.to;  // the overlap in genome 2
+        auto crosses = [&](const Alignment& a) {
+            std::int64_t qa = INT64_MAX, qb = INT64_MIN;
+            for (const Run& r : a.runs) {
+                qa = std::min(qa, r.q);
+                qb = std::max(qb, r.q + r.len);
+            }
+            return !a.runs.empty() && qa < hi && qb > lo;
+        };
+        std::vector<bool> used(hits[k + 1].size());
+        std::vector<Alignment> stay;
+        for (Alignment& a : hits[k]) {
+            bool joined = false;
+            if (crosses(a)) {
+                for (std::size_t j = 0; j < hits[k + 1].size() && !joined; ++j) {
+                    Alignment& b = hits[k + 1][j];
+                    if (used[j] || b.reverse != a.reverse || !crosses(b)) continue;
+                    const auto [from, to] = alikeStretch(a, b);
+                    if (to <= from) continue;
+                    // On the forward strand the left piece comes first in genome
+                    // 1 too; on the reverse strand the right one does.
+                    const std::int64_t cut = from + (to - from) / 2;
+                    b = a.reverse ? joinAt(b, a, cut) : joinAt(a, b, cut);
+                    used[j] = joined = true;
+                }
+            }
+            if (!joined) stay.push_back(std::move(a));
+        }
+        hits[k] = std::move(stay);
+    }
+    std::vector<Alignment> out;
+    for (auto& h : hits)
+        for (auto& a : h) out.push_back(std::move(a));
+    return out;
+}
+
 void firstPass(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
-    std::vector<Query> whole;
-    for (std::size_t i = 0; i < g2.records.size(); ++i) whole.push_back(Query{i, 0, g2.records[i].length});
-    picker.add(mapper.map(g2, whole));
+    const std::vector<Query> pieces = firstPassQueries(g2);
+    picker.add(joinPieces(pieces, mapper.mapEach(g2, pieces), g2));
 }
 
 void remapRounds(const Genome& g2, const Mapper& mapper, OneToOne& picker) {

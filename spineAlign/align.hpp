@@ -55,6 +55,26 @@ void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker);
 void firstPass(const Genome& g2, const Mapper& mapper, OneToOne& picker);
 void remapRounds(const Genome& g2, const Mapper& mapper, OneToOne& picker);
 
+// minimap2 maps one query on one thread: a complete genome 2, one record,
+// would keep every core but one idle through the first pass. Records longer
+// than kPiece are mapped in pieces of at most kPiece + kPieceOverlap bases,
+// each overlapping the next by kPieceOverlap, and the hits of two neighbours
+// that cross their overlap are joined again (joinPieces). The pieces depend on
+// the genome alone, never on the threads, so neither does the output.
+inline constexpr std::int64_t kPiece = 250000, kPieceOverlap = 25000;
+struct Query;
+std::vector<Query> firstPassQueries(const Genome& g2);
+
+// Joins the hits of neighbouring pieces of one record (queries in record
+// order, each overlapping the next) that cross the overlap: a hit of one piece
+// and a hit of the next on the same strand that align one base pair alike
+// (the same bases of both genomes facing each other) are one alignment, cut
+// at the middle of the longest stretch they align alike. Every hit joined to
+// another is replaced by the joined one; the rest are kept as they are.
+struct Alignment;
+std::vector<Alignment> joinPieces(const std::vector<Query>& queries, std::vector<std::vector<Alignment>> hits,
+                                  const Genome& g2);
+
 // The parts of g outside taken of at least minLength bases, each a record that
 // keeps its place in g (offset), so that hits against it land where they lie in g.
 class IntervalSet;

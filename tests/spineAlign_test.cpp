@@ -774,3 +774,93 @@ TEST(SpineAlignEach, RefusesABadListBeforeAnyWork) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "spineAlign: cannot open " + missing + ": No such file or directory\n");
 }
+
+TEST(SpineAlignPieces, CutLongRecordsAlikeForAnyThreads) {
+    // The pieces depend on the record lengths alone: a record up to kPiece is
+    // one query, a longer one pieces of equal steps, each overlapping the next
+    // by kPieceOverlap, the last ending at the record's end.
+    Genome g;
+    for (std::int64_t len : {kPiece, kPiece + 1, 5 * kPiece - 7, std::int64_t{10}}) {
+        Record r;
+        r.length = len;
+        g.records.push_back(r);
+    }
+    std::string got;
+    for (const Query& q : firstPassQueries(g))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    const std::int64_t p = kPiece, o = kPieceOverlap, half = (p + 2) / 2, fifth = (5 * p - 7 + 4) / 5;
+    std::string want = "0:0-" + std::to_string(p) + " 1:0-" + std::to_string(half + o) + " 1:" +
+                       std::to_string(half) + "-" + std::to_string(p + 1) + " ";
+    for (int i = 0; i < 5; ++i)
+        want += "2:" + std::to_string(i * fifth) + "-" + std::to_string(std::min(5 * p - 7, (i + 1) * fifth + o)) + " ";
+    want += "3:0-10 ";
+    EXPECT_EQ(got, want);
+}
+
+TEST(SpineAlignPieces, JoinedPiecesAlignAsTheWholeRecord) {
+    // A one-record genome 2 of 700 kb, 2% apart, with an inversion and a
+    // moved piece across piece boundaries: the pieces' hits, joined, give the
+    // segments of the whole record mapped as one query, and the program
+    // writes the same bytes on 1, 2 and 4 threads.
+    const std::string g = randomDna(700000, 51);
+    const std::string g2 = diverge(g.substr(0, 230000) + revcomp(g.substr(230000, 60000)) + g.substr(400000) +
+                                       g.substr(290000, 110000),
+                                   0.02, 52);
+    const Genome g1 = genomeOf(g), two = genomeOf(g2);
+    Mapper mapper;
+    std::string error;
+    ASSERT_TRUE(mapper.init(g1, MapSettings{"near", 2}, &error)) << error;
+    const std::vector<Query> pieces = firstPassQueries(two);
+    ASSERT_EQ(pieces.size(), 3u);
+    OneToOne joined(SegmentRules{15, 30}), whole(SegmentRules{15, 30});
+    joined.add(joinPieces(pieces, mapper.mapEach(two, pieces), two));
+    whole.add(mapper.map(two, {Query{0, 0, two.records[0].length}}));
+    EXPECT_EQ(show(joined.segments()), show(whole.segments()));
+    EXPECT_GE(joined.segments().size(), 3u);
+
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::string f2 = dir.write("g2.fa", fasta({{"two", g2}}));
+    const auto one = runAlign({"-t", "1", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* t : {"2", "4"}) EXPECT_EQ(runAlign({"-t", t, f1.c_str(), f2.c_str()}).out, one.out) << t;
+}
+
+TEST(SpineAlignPieces, JoinsAtABaseAlignedAlike) {
+    // Forward: hits of the left and the right piece over the overlap (genome
+    // 2 from 100) on one diagonal become one alignment, the left's runs up to
+    // the middle of their common stretch, the right's from it. Reverse: the
+    // right piece's hit comes first in genome 1. Hits that align no base
+    // alike, or lie on other strands, stay as they are.
+    Genome g2;
+    Record r;
+    r.length = 300;
+    g2.records.push_back(r);
+    const std::vector<Query> pieces = {Query{0, 0, 150}, Query{0, 100, 300}};
+    auto runs = [](const std::vector<Alignment>& as) {
+        std::string s;
+        for (const Alignment& a : as) {
+            s += std::string(a.reverse ? "-" : "+") + std::to_string(a.score) + ":";
+            for (const spine::align::Run& x : a.runs)
+                s += " " + std::to_string(x.t) + "/" + std::to_string(x.q) + "/" + std::to_string(x.len);
+            s += "\n";
+        }
+        return s;
+    };
+    // Forward: left 1000/0/60, 1065/65/85 (to 150); right 1100/100/40, 1145/145/155.
+    // Alike: [1100, 1140) in genome 1, cut at 1120. Scores: 150 * 115/145 and
+    // 200 * 175/195.
+    const std::vector<std::vector<Alignment>> forward = {
+        {aln(false, 150, {{1000, 0, 60}, {1065, 65, 85}}), aln(false, 40, {{5000, 110, 40}})},
+        {aln(false, 200, {{1100, 100, 40}, {1145, 145, 155}}), aln(true, 30, {{7000, 120, 30}})}};
+    EXPECT_EQ(runs(joinPieces(pieces, forward, g2)),
+              "+40: 5000/110/40\n"
+              "+297: 1000/0/60 1065/65/75 1145/145/155\n"
+              "-30: 7000/120/30\n");
+    // Reverse: left 2000/0/150 (genome 2 149 down to 0); right 1850/150/150,
+    // 2000/100/50. Alike: [2000, 2050), cut at 2025; one run from 1850 facing
+    // genome 2 299 down to 0. Scores: 100 * 175/200 and 120 * 125/150.
+    const std::vector<std::vector<Alignment>> reverse = {
+        {aln(true, 120, {{2000, 0, 150}})}, {aln(true, 100, {{1850, 150, 150}, {2000, 100, 50}})}};
+    EXPECT_EQ(runs(joinPieces(pieces, reverse, g2)), "-187: 1850/0/300\n");
+}
