@@ -77,6 +77,13 @@ int main(int argc, char** argv) {
             step("estimate distant");
         }
     }
+    if (std::getenv("PHASES_PIECES")) {
+        // Each piece of the first pass alone, one after the other.
+        for (const Query& q : firstPassQueries(g2)) {
+            mapper.map(g2, {q});
+            step(("  piece " + std::to_string(q.record) + ":" + std::to_string(q.from)).c_str());
+        }
+    }
     OneToOne picker(SegmentRules{15, 30});
     firstPass(g2, mapper, picker);
     step("first pass");

@@ -61,7 +61,7 @@ void remapRounds(const Genome& g2, const Mapper& mapper, OneToOne& picker);
 // each overlapping the next by kPieceOverlap, and the hits of two neighbours
 // that cross their overlap are joined again (joinPieces). The pieces depend on
 // the genome alone, never on the threads, so neither does the output.
-inline constexpr std::int64_t kPiece = 250000, kPieceOverlap = 25000;
+inline constexpr std::int64_t kPiece = 250000, kPieceOverlap = 10000;
 struct Query;
 std::vector<Query> firstPassQueries(const Genome& g2);
 
