@@ -7,7 +7,9 @@
 // genomes, building each index, the divergence estimates, the first pass over
 // whole records, the rounds that map what is left again, the pass over the
 // leftovers, and the total. Building an index is what spineAlign --each saves
-// for every genome 2 after the first.
+// for every genome 2 after the first. With PHASES_PIECES set in the
+// environment, each piece of the first pass is also mapped alone first, one
+// after the other, and timed (how evenly the pieces share the threads).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
