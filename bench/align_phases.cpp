@@ -3,14 +3,18 @@
 //
 //   spineAlignPhases [-t N] [--preset auto|near|distant|asm5|asm10|asm20] GENOME1 GENOME2
 //
-// Writes one line per step, "STEP<TAB>SECONDS" (wall clock): reading the
+// Writes one line per step, "STEP<TAB>WALL<TAB>CPU" (seconds of wall clock and
+// of CPU time, all threads together): reading the
 // genomes, building each index, the divergence estimates, the first pass over
 // whole records, the rounds that map what is left again, the pass over the
 // leftovers, and the total. Building an index is what spineAlign --each saves
 // for every genome 2 after the first. With PHASES_PIECES set in the
 // environment, each piece of the first pass is also mapped alone first, one
 // after the other, and timed (how evenly the pieces share the threads).
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +32,25 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 Clock::time_point last;
-double total = 0;
+double total = 0, lastCpu = 0, totalCpu = 0;
 
-void step(const char* name) {
+// CPU seconds of the whole process (every thread): on a busy machine the wall
+// clock says more about the others than about the program.
+double cpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double step(const char* name) {
     const auto now = Clock::now();
-    const double s = std::chrono::duration<double>(now - last).count();
+    const double s = std::chrono::duration<double>(now - last).count(), c = cpuNow(), cpu = c - lastCpu;
     total += s;
-    std::printf("%s\t%.3f\n", name, s);
+    totalCpu += cpu;
+    std::printf("%s\t%.3f\t%.3f\n", name, s, cpu);
     last = now;
+    lastCpu = c;
+    return cpu;
 }
 
 [[noreturn]] void die(const std::string& what) {
@@ -80,11 +95,21 @@ int main(int argc, char** argv) {
         }
     }
     if (std::getenv("PHASES_PIECES")) {
-        // Each piece of the first pass alone, one after the other.
+        // Each piece of the first pass alone, one after the other, and the
+        // first pass's span on 1 to 4 threads that take the next piece as
+        // they come free (as Mapper::map does) if each piece took its CPU time.
+        std::vector<double> cost;
         for (const Query& q : firstPassQueries(g2)) {
             mapper.map(g2, {q});
-            step(("  piece " + std::to_string(q.record) + ":" + std::to_string(q.from)).c_str());
+            cost.push_back(step(("  piece " + std::to_string(q.record) + ":" + std::to_string(q.from)).c_str()));
         }
+        for (int nt = 1; nt <= 4; ++nt) {
+            std::vector<double> free(static_cast<std::size_t>(nt), 0);
+            for (double c : cost) *std::min_element(free.begin(), free.end()) += c;
+            std::printf("  span of the pieces on %d threads\t%.3f\n", nt, *std::max_element(free.begin(), free.end()));
+        }
+        last = Clock::now();
+        lastCpu = cpuNow();
     }
     OneToOne picker(SegmentRules{15, 30});
     firstPass(g2, mapper, picker);
@@ -95,6 +120,6 @@ int main(int argc, char** argv) {
         alignLeftovers(g1, g2, threads, picker);
         step("leftovers");
     }
-    std::printf("total\t%.3f\n", total);
+    std::printf("total\t%.3f\t%.3f\n", total, totalCpu);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <cstdint>
 #include <set>
 #include <thread>
@@ -272,12 +273,19 @@ Reference::Reference(const Genome& g1, std::string preset, int threads)
     : g1_(g1), preset_(std::move(preset)), threads_(threads) {}
 Reference::~Reference() = default;
 
+void Reference::prepare() {
+    if (!mappers_.empty() || !prepareError_.empty()) return;
+    auto m = std::make_unique<Mapper>();
+    if (m->init(g1_, MapSettings{firstPreset(), threads_}, &prepareError_))
+        mappers_.emplace_back(firstPreset(), std::move(m));
+}
+
 const Mapper* Reference::mapper(const std::string& preset, Output& err) {
     for (const auto& [p, m] : mappers_)
         if (p == preset) return m.get();
     auto m = std::make_unique<Mapper>();
-    std::string error;
-    if (!m->init(g1_, MapSettings{preset, threads_}, &error)) {
+    std::string error = preset == firstPreset() ? prepareError_ : "";
+    if (!error.empty() || !m->init(g1_, MapSettings{preset, threads_}, &error)) {
         reportProblem(err, kProgram, error);
         return nullptr;
     }
@@ -286,7 +294,7 @@ const Mapper* Reference::mapper(const std::string& preset, Output& err) {
 }
 
 bool Reference::align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {
-    std::string preset = preset_ == "auto" ? "near" : preset_;
+    std::string preset = firstPreset();
     const Mapper* m = mapper(preset, err);
     if (!m) return false;
     double estimate = -1;
@@ -428,13 +436,19 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opts
 
 namespace {
 
-// minimap2 counts a record's bases in an int.
-bool mappable(const Genome& g, Output& err) {
+// The first record longer than minimap2 maps (it counts a record's bases in
+// an int), or nullptr.
+const Record* tooLong(const Genome& g) {
     for (const Record& r : g.records)
-        if (r.length >= (std::int64_t{1} << 31) - 1) {
-            reportLineProblem(err, kProgram, g.path, r.line, "record '" + r.name + "' is longer than minimap2 can map");
-            return false;
-        }
+        if (r.length >= (std::int64_t{1} << 31) - 1) return &r;
+    return nullptr;
+}
+
+bool mappable(const Genome& g, Output& err) {
+    if (const Record* r = tooLong(g)) {
+        reportLineProblem(err, kProgram, g.path, r->line, "record '" + r->name + "' is longer than minimap2 can map");
+        return false;
+    }
     return true;
 }
 
@@ -510,9 +524,31 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     const GenomeNeeds needs = opts.paf ? GenomeNeeds::Lengths : GenomeNeeds::Sequences;
     Genome g1, g2;
     GenomeProblem problem;
-    for (auto [g, path] : {std::pair{&g1, opts.genome1}, std::pair{&g2, opts.genome2}}) {
-        if (!readGenome(path, needs, *g, problem)) {
-            reportGenomeProblem(err, kProgram, path, problem);
+    if (!readGenome(opts.genome1, needs, g1, problem)) {
+        reportGenomeProblem(err, kProgram, opts.genome1, problem);
+        return 1;
+    }
+    Reference reference(g1, opts.preset, threadsOf(opts));
+    {
+        // With threads to spare, genome 1 is indexed while genome 2 is read
+        // (a tenth of a 5 Mb pair's time on two threads). Messages come in
+        // the same order either way: genome 2's read, then the records too
+        // long for minimap2.
+        std::exception_ptr failed;
+        std::thread indexing;
+        if (!opts.paf && threadsOf(opts) > 1 && !tooLong(g1))
+            indexing = std::thread([&] {
+                try {
+                    reference.prepare();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        const bool read = readGenome(opts.genome2, needs, g2, problem);
+        if (indexing.joinable()) indexing.join();
+        if (failed) std::rethrow_exception(failed);
+        if (!read) {
+            reportGenomeProblem(err, kProgram, opts.genome2, problem);
             return 1;
         }
     }
@@ -539,7 +575,6 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         picker.add(std::move(alignments));
     } else {
         if (!mappable(g1, err) || !mappable(g2, err)) return 1;
-        Reference reference(g1, opts.preset, threadsOf(opts));
         if (!reference.align(g2, picker, err)) return 1;
     }
     writeBackbone(picker.segments(), out);

@@ -115,12 +115,19 @@ public:
     // err, when minimap2 cannot index genome 1.
     bool align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about = {});
 
+    // Builds the index every genome 2 needs first (auto: near), so that it can
+    // be built on a thread of its own while genome 2 is read; a failure is
+    // reported by the align() that needs the index.
+    void prepare();
+
 private:
     const Mapper* mapper(const std::string& preset, Output& err);
+    std::string firstPreset() const { return preset_ == "auto" ? "near" : preset_; }
     const Genome& g1_;
     std::string preset_;
     int threads_;
     std::vector<std::pair<std::string, std::unique_ptr<Mapper>>> mappers_;
+    std::string prepareError_;  // why prepare() could not index genome 1
 };
 
 // The whole program: args are the command-line arguments after the program name.
