@@ -101,7 +101,8 @@ struct MapSettings;
 // preset is built the first time a genome 2 needs it and kept for the next
 // (with auto, every genome needs the near index for its estimate, and the
 // distant one only those found 10% apart or more). Indexing a 5 Mb genome
-// costs about as much as mapping a draft genome to it.
+// takes a fifth of the time of aligning a pair of them (0.3-0.45 s of about
+// 2 s), on one thread whatever -t says.
 class Reference {
 public:
     // preset as on the command line (auto included); threads > 0.
