@@ -184,21 +184,25 @@ std::vector<Alignment> joinPieces(const std::vector<Query>& queries, std::vector
             }
             return !a.runs.empty() && qa < hi && qb > lo;
         };
-        std::vector<bool> used(hits[k + 1].size());
+        // Candidates on the right: the hits that reach into the overlap, each
+        // joined once at most.
+        std::vector<bool> open(hits[k + 1].size());
+        for (std::size_t j = 0; j < open.size(); ++j) open[j] = crosses(hits[k + 1][j]);
         std::vector<Alignment> stay;
         for (Alignment& a : hits[k]) {
             bool joined = false;
             if (crosses(a)) {
                 for (std::size_t j = 0; j < hits[k + 1].size() && !joined; ++j) {
                     Alignment& b = hits[k + 1][j];
-                    if (used[j] || b.reverse != a.reverse || !crosses(b)) continue;
+                    if (!open[j] || b.reverse != a.reverse) continue;
                     const auto [from, to] = alikeStretch(a, b);
                     if (to <= from) continue;
                     // On the forward strand the left piece comes first in genome
                     // 1 too; on the reverse strand the right one does.
                     const std::int64_t cut = from + (to - from) / 2;
                     b = a.reverse ? joinAt(b, a, cut) : joinAt(a, b, cut);
-                    used[j] = joined = true;
+                    open[j] = false;
+                    joined = true;
                 }
             }
             if (!joined) stay.push_back(std::move(a));
