@@ -25,6 +25,7 @@
 #include "genome.hpp"
 #include "mapper.hpp"
 #include "records.hpp"
+#include "segments.hpp"
 
 using namespace spine::align;
 using Clock = std::chrono::steady_clock;
@@ -112,8 +113,14 @@ int main(int argc, char** argv) {
         lastCpu = cpuNow();
     }
     OneToOne picker(SegmentRules{15, 30});
-    firstPass(g2, mapper, picker);
-    step("first pass");
+    // firstPass, step by step.
+    const std::vector<Query> pieces = firstPassQueries(g2);
+    auto hits = mapper.mapEach(g2, pieces);
+    step("first pass: map the pieces");
+    std::vector<Alignment> joined = joinPieces(pieces, std::move(hits), g2);
+    step("first pass: join");
+    picker.add(std::move(joined));
+    step("first pass: one to one");
     remapRounds(g2, mapper, picker);
     step("remap rounds");
     if (used == "distant") {
