@@ -6,12 +6,17 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include <tuple>
+#include <map>
 #include <sched.h>
+#include <unistd.h>
 #include <vector>
 
+#include "atomicfile.hpp"
 #include "decimal.hpp"
 #include "records.hpp"
 #include "lines.hpp"
@@ -50,7 +55,7 @@ std::string percent(double share) {
 }  // namespace
 
 void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<Segment>& segments,
-                         const std::string& preset, double estimate, Output& err) {
+                         const std::string& preset, double estimate, Output& err, std::string_view about) {
     std::int64_t aligned1 = 0, aligned2 = 0;
     for (const Segment& s : segments) {
         aligned1 += s.r1 - s.l1 + 1;
@@ -74,13 +79,148 @@ void warnIfLittleAligned(const Genome& g1, const Genome& g2, const std::vector<S
         m += ": the genomes share little, or lie further apart than minimap2 aligns (about 30% of the bases "
              "differing); progressiveMauve aligns more distant genomes, and spineOrient and spineClean read its "
              "backbone file";
-    reportProblem(err, kProgram, m);
+    if (about.empty()) reportProblem(err, kProgram, m);
+    else reportFileProblem(err, kProgram, about, "warning: " + m.substr(std::string_view("warning: ").size()));
 }
 
 void alignAll(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
-    std::vector<Query> whole;
-    for (std::size_t i = 0; i < g2.records.size(); ++i) whole.push_back(Query{i, 0, g2.records[i].length});
-    picker.add(mapper.map(g2, whole));
+    firstPass(g2, mapper, picker);
+    remapRounds(g2, mapper, picker);
+}
+
+std::vector<Query> firstPassQueries(const Genome& g2) {
+    std::vector<Query> out;
+    for (std::size_t i = 0; i < g2.records.size(); ++i) {
+        const std::int64_t length = g2.records[i].length;
+        const std::int64_t n = (length + kPiece - 1) / kPiece, step = n > 1 ? (length + n - 1) / n : length;
+        for (std::int64_t from = 0; from < length || from == 0; from += step) {
+            out.push_back(Query{i, from, std::min(length, from + step + kPieceOverlap)});
+            if (out.back().to == length) break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The diagonal of a run: on the forward strand t - q, on the reverse strand
+// t + q + len - 1; two runs on one diagonal align their common bases alike.
+std::int64_t diagonal(const Run& r, bool reverse) { return reverse ? r.t + r.q + r.len - 1 : r.t - r.q; }
+
+std::int64_t alignedBases(const Alignment& a) {
+    std::int64_t n = 0;
+    for (const Run& r : a.runs) n += r.len;
+    return n;
+}
+
+// Appends the part of run r from genome-1 position a to b (a <= b within r),
+// merged with the last run when they continue one another on one diagonal.
+void appendPart(std::vector<Run>& runs, const Run& r, std::int64_t a, std::int64_t b, bool reverse) {
+    if (b <= a) return;
+    Run p{a, reverse ? r.q + (r.t + r.len - b) : r.q + (a - r.t), b - a};
+    if (!runs.empty()) {
+        Run& last = runs.back();
+        if (last.t + last.len == p.t && diagonal(last, reverse) == diagonal(p, reverse)) {
+            if (reverse) last.q = p.q;
+            last.len += p.len;
+            return;
+        }
+    }
+    runs.push_back(p);
+}
+
+// The longest stretch of genome 1 that x and y align alike: [from, to), or
+// an empty one.
+std::pair<std::int64_t, std::int64_t> alikeStretch(const Alignment& x, const Alignment& y) {
+    std::pair<std::int64_t, std::int64_t> best{0, 0};
+    std::size_t i = 0, j = 0;
+    while (i < x.runs.size() && j < y.runs.size()) {
+        const Run &a = x.runs[i], &b = y.runs[j];
+        const std::int64_t from = std::max(a.t, b.t), to = std::min(a.t + a.len, b.t + b.len);
+        if (to > from && diagonal(a, x.reverse) == diagonal(b, y.reverse) && to - from > best.second - best.first)
+            best = {from, to};
+        if (a.t + a.len < b.t + b.len) ++i;
+        else ++j;
+    }
+    return best;
+}
+
+// x's runs before genome-1 position cut, then y's from it on.
+Alignment joinAt(const Alignment& x, const Alignment& y, std::int64_t cut) {
+    Alignment j;
+    j.reverse = x.reverse;
+    for (const Run& r : x.runs)
+        if (r.t < cut) appendPart(j.runs, r, r.t, std::min(cut, r.t + r.len), j.reverse);
+    const std::int64_t keptX = alignedBases(j);
+    for (const Run& r : y.runs)
+        if (r.t + r.len > cut) appendPart(j.runs, r, std::max(cut, r.t), r.t + r.len, j.reverse);
+    const std::int64_t keptY = alignedBases(j) - keptX;
+    // Each side's score in the share of its bases kept: the order among the
+    // other hits is about what the whole alignment would have had.
+    const auto share = [](const Alignment& a, std::int64_t kept) {
+        const std::int64_t all = alignedBases(a);
+        return all > 0 ? static_cast<std::int64_t>(static_cast<double>(a.score) * static_cast<double>(kept) /
+                                                   static_cast<double>(all))
+                       : 0;
+    };
+    j.score = share(x, keptX) + share(y, keptY);
+    return j;
+}
+
+}  // namespace
+
+std::vector<Alignment> joinPieces(const std::vector<Query>& queries, std::vector<std::vector<Alignment>> hits,
+                                  const Genome& g2) {
+    for (std::size_t k = 0; k + 1 < queries.size(); ++k) {
+        const Query &left = queries[k], &right = queries[k + 1];
+        if (left.record != right.record || right.from >= left.to) continue;
+        const std::int64_t offset = g2.records[left.record].offset;
+        const std::int64_t lo = offset + right.from, hi = offset + left.to;  // the overlap in genome 2
+        auto crosses = [&](const Alignment& a) {
+            std::int64_t qa = INT64_MAX, qb = INT64_MIN;
+            for (const Run& r : a.runs) {
+                qa = std::min(qa, r.q);
+                qb = std::max(qb, r.q + r.len);
+            }
+            return !a.runs.empty() && qa < hi && qb > lo;
+        };
+        // Candidates on the right: the hits that reach into the overlap, each
+        // joined once at most.
+        std::vector<bool> open(hits[k + 1].size());
+        for (std::size_t j = 0; j < open.size(); ++j) open[j] = crosses(hits[k + 1][j]);
+        std::vector<Alignment> stay;
+        for (Alignment& a : hits[k]) {
+            bool joined = false;
+            if (crosses(a)) {
+                for (std::size_t j = 0; j < hits[k + 1].size() && !joined; ++j) {
+                    Alignment& b = hits[k + 1][j];
+                    if (!open[j] || b.reverse != a.reverse) continue;
+                    const auto [from, to] = alikeStretch(a, b);
+                    if (to <= from) continue;
+                    // On the forward strand the left piece comes first in genome
+                    // 1 too; on the reverse strand the right one does.
+                    const std::int64_t cut = from + (to - from) / 2;
+                    b = a.reverse ? joinAt(b, a, cut) : joinAt(a, b, cut);
+                    open[j] = false;
+                    joined = true;
+                }
+            }
+            if (!joined) stay.push_back(std::move(a));
+        }
+        hits[k] = std::move(stay);
+    }
+    std::vector<Alignment> out;
+    for (auto& h : hits)
+        for (auto& a : h) out.push_back(std::move(a));
+    return out;
+}
+
+void firstPass(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
+    const std::vector<Query> pieces = firstPassQueries(g2);
+    picker.add(joinPieces(pieces, mapper.mapEach(g2, pieces), g2));
+}
+
+void remapRounds(const Genome& g2, const Mapper& mapper, OneToOne& picker) {
     // minimap2 reports a region of a query only once, at its best place: a
     // piece that a rearrangement moved into the middle of a long alignment is
     // overshadowed by it and dropped. Mapped again on their own, the stretches
@@ -133,17 +273,99 @@ void alignLeftovers(const Genome& g1, const Genome& g2, int threads, OneToOne& p
     }
 }
 
+Reference::Reference(const Genome& g1, std::string preset, int threads)
+    : g1_(g1), preset_(std::move(preset)), threads_(threads) {}
+Reference::~Reference() = default;
+
+void Reference::prepare() {
+    if (!mappers_.empty() || !prepareError_.empty()) return;
+    auto m = std::make_unique<Mapper>();
+    if (m->init(g1_, MapSettings{firstPreset(), threads_}, &prepareError_))
+        mappers_.emplace_back(firstPreset(), std::move(m));
+}
+
+const Mapper* Reference::mapper(const std::string& preset, Output& err) {
+    for (const auto& [p, m] : mappers_)
+        if (p == preset) return m.get();
+    auto m = std::make_unique<Mapper>();
+    std::string error = preset == firstPreset() ? prepareError_ : "";
+    if (!error.empty() || !m->init(g1_, MapSettings{preset, threads_}, &error)) {
+        reportProblem(err, kProgram, error);
+        return nullptr;
+    }
+    mappers_.emplace_back(preset, std::move(m));
+    return mappers_.back().second.get();
+}
+
+bool Reference::align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {
+    std::string preset = firstPreset();
+    const Mapper* m = mapper(preset, err);
+    if (!m) return false;
+    double estimate = -1;
+    bool tooFar = false;
+    if (preset_ == "auto") {
+        // The near preset's index serves the estimate; genomes too far apart
+        // for it (or for any chain of its seeds) get the distant one, if its
+        // seeds chain over enough of the same windows.
+        estimate = m->estimateDivergence(g2).divergence;
+        if (estimate < 0 || estimate >= kDistantFrom) {
+            preset = "distant";
+            if (!(m = mapper(preset, err))) return false;
+            const Mapper::Estimate far = m->estimateDivergence(g2);
+            tooFar = far.covered < kDistantCoverage;
+            if (estimate < 0) estimate = far.divergence;
+        }
+    }
+    if (!tooFar) {
+        alignAll(g2, *m, picker);
+        if (preset == "distant") alignLeftovers(g1_, g2, threads_, picker);
+    }
+    warnIfLittleAligned(g1_, g2, picker.segments(), tooFar ? "none" : preset, estimate, err, about);
+    return true;
+}
+
+bool readEachList(std::string_view text, std::string_view path, std::vector<EachPair>& pairs, Output& err) {
+    LineReader in(text);
+    std::string_view line;
+    std::map<std::string_view, std::uint64_t> outputs;  // output -> line of the list
+    while (in.next(line) == LineReader::Status::Line) {
+        if (line.front() == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == 0 || tab == std::string_view::npos || tab + 1 == line.size() ||
+            line.find('\t', tab + 1) != std::string_view::npos) {
+            reportLineProblem(err, kProgram, path, in.lineNumber(),
+                              "expected GENOME2 and OUTPUT separated by one tab");
+            return false;
+        }
+        const std::string_view output = line.substr(tab + 1);
+        if (const auto [it, fresh] = outputs.emplace(output, in.lineNumber()); !fresh) {
+            reportLineProblem(err, kProgram, path, in.lineNumber(),
+                              "OUTPUT " + std::string(output) + " named twice (first at line " +
+                                  std::to_string(it->second) + ")");
+            return false;
+        }
+        pairs.push_back(EachPair{std::string(line.substr(0, tab)), std::string(output), in.lineNumber()});
+    }
+    if (pairs.empty()) {
+        reportFileProblem(err, kProgram, path, "names no GENOME2");
+        return false;
+    }
+    return true;
+}
+
 std::string usage() {
     const Options d;
     return std::string(
                "usage: spineAlign [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
+               "       spineAlign [options] --each LIST GENOME1\n"
                "       spineAlign --paf ALIGNMENTS.paf [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
                "Aligns two genomes (FASTA, FASTQ or GenBank, plain or gzip; records concatenated in\n"
                "file order) with "
                "minimap2 and writes their two-genome backbone file: one row per\n"
                "segment aligned in both genomes, each base in at most one row. With --paf, converts\n"
                "alignments in PAF with cg:Z CIGARs instead; the genomes may then be FASTA index\n"
-               "(.fai) files.\n"
+               "(.fai) files. With --each, aligns every genome 2 that LIST names against genome 1,\n"
+               "indexed once, and writes each backbone file to the OUTPUT LIST gives it.\n"
                "options:\n"
                "  --preset NAME              auto: near or distant, chosen from a quick estimate of\n"
                "                             the divergence; near: genomes up to about 10% apart;\n"
@@ -158,6 +380,9 @@ std::string usage() {
            "  --min-len N                drop segments shorter than N bp (default " +
            std::to_string(d.minLen) +
            ")\n"
+           "  --each LIST                lines GENOME2<TAB>OUTPUT: align each GENOME2 against\n"
+           "                             GENOME1 and write its backbone file to OUTPUT ('#' lines\n"
+           "                             and blank lines skipped); nothing on standard output\n"
            "  --paf FILE                 convert these alignments instead of aligning\n"
            "  -h, --help                 this text\n"
            "  --version                  the version\n";
@@ -165,12 +390,12 @@ std::string usage() {
 
 namespace {
 constexpr OptionSpec kOptions[] = {{"preset", 0, true},  {"threads", 't', true}, {"min-gap", 0, true},
-                                   {"min-len", 0, true}, {"paf", 0, true}};
+                                   {"min-len", 0, true}, {"paf", 0, true},     {"each", 0, true}};
 }  // namespace
 
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opts, Output& out, Output& err) {
     const std::string text = usage();
-    CommandLine cl(kProgram, text, kOptions, {"GENOME1", "GENOME2"});
+    CommandLine cl(kProgram, text, kOptions, {"GENOME1"}, 1);
     if (auto status = cl.parse(args, out, err)) return status;
     if (const char* v = cl.value("preset")) {
         const std::string_view p(v);
@@ -198,22 +423,136 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opts
         if (*v == '\0') return cl.fail(err, "--paf needs a file name");
         opts.paf = v;
     }
+    if (const char* v = cl.value("each")) {
+        if (*v == '\0') return cl.fail(err, "--each needs a file name");
+        if (opts.paf) return cl.fail(err, "--paf converts the alignments of one pair: it cannot go with --each");
+        if (cl.operands().size() > 1)
+            return cl.fail(err, "extra operand '" + std::string(cl.operands()[1]) +
+                                    "' (with --each, LIST names the genomes 2)");
+        opts.each = v;
+    } else if (cl.operands().size() < 2) {
+        return cl.fail(err, "missing GENOME2");
+    }
     opts.genome1 = cl.operands()[0];
-    opts.genome2 = cl.operands()[1];
+    opts.genome2 = opts.each ? nullptr : cl.operands()[1];
     return std::nullopt;
 }
+
+namespace {
+
+// The first record longer than minimap2 maps (it counts a record's bases in
+// an int), or nullptr.
+const Record* tooLong(const Genome& g) {
+    for (const Record& r : g.records)
+        if (r.length >= (std::int64_t{1} << 31) - 1) return &r;
+    return nullptr;
+}
+
+bool mappable(const Genome& g, Output& err) {
+    if (const Record* r = tooLong(g)) {
+        reportLineProblem(err, kProgram, g.path, r->line, "record '" + r->name + "' is longer than minimap2 can map");
+        return false;
+    }
+    return true;
+}
+
+int threadsOf(const Options& opts) { return opts.threads > 0 ? opts.threads : availableCores(); }
+
+// --each: genome 1 read and indexed once, the genomes 2 one after the other
+// (one in memory at a time), each on all threads. A genome 2 that cannot be
+// read or an OUTPUT that cannot be written is reported and skipped, and the
+// run goes on with the next; the exit status then is 1.
+int alignEach(const Options& opts, Output& err) {
+    std::string text;
+    {
+        const int fd = openInput(opts.each);
+        if (fd < 0) {
+            reportOpenError(err, kProgram, opts.each, errno);
+            return 1;
+        }
+        const int e = readAll(fd, text);
+        ::close(fd);
+        if (e != 0) {
+            reportReadError(err, kProgram, opts.each, e);
+            return 1;
+        }
+    }
+    std::vector<EachPair> pairs;
+    if (!readEachList(text, opts.each, pairs, err)) return 1;
+
+    Genome g1;
+    GenomeProblem problem;
+    if (!readGenome(opts.genome1, GenomeNeeds::Sequences, g1, problem)) {
+        reportGenomeProblem(err, kProgram, opts.genome1, problem);
+        return 1;
+    }
+    if (!mappable(g1, err)) return 1;
+    Reference reference(g1, opts.preset, threadsOf(opts));
+    int status = 0;
+    for (const EachPair& p : pairs) {
+        Genome g2;
+        if (!readGenome(p.genome2.c_str(), GenomeNeeds::Sequences, g2, problem)) {
+            reportGenomeProblem(err, kProgram, p.genome2, problem);
+            status = 1;
+            continue;
+        }
+        if (!mappable(g2, err)) {
+            status = 1;
+            continue;
+        }
+        AtomicFile file;
+        if (const int e = file.open(p.output)) {
+            reportCreateError(err, kProgram, p.output, e);
+            status = 1;
+            continue;
+        }
+        OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
+        if (!reference.align(g2, picker, err, p.genome2)) return 1;
+        writeBackbone(picker.segments(), file.out());
+        if (const int e = file.commit()) {
+            reportFileWriteError(err, kProgram, p.output, e);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
 
 int run(std::span<const char* const> args, Output& out, Output& err) {
     Options opts;
     if (auto status = parseOptions(args, opts, out, err)) return *status;
+    if (opts.each) return alignEach(opts, err);
     // Converting alignments needs the records' names and lengths; aligning, the
     // sequences.
     const GenomeNeeds needs = opts.paf ? GenomeNeeds::Lengths : GenomeNeeds::Sequences;
     Genome g1, g2;
     GenomeProblem problem;
-    for (auto [g, path] : {std::pair{&g1, opts.genome1}, std::pair{&g2, opts.genome2}}) {
-        if (!readGenome(path, needs, *g, problem)) {
-            reportGenomeProblem(err, kProgram, path, problem);
+    if (!readGenome(opts.genome1, needs, g1, problem)) {
+        reportGenomeProblem(err, kProgram, opts.genome1, problem);
+        return 1;
+    }
+    Reference reference(g1, opts.preset, threadsOf(opts));
+    {
+        // With threads to spare, genome 1 is indexed while genome 2 is read
+        // (a tenth of a 5 Mb pair's time on two threads). Messages come in
+        // the same order either way: genome 2's read, then the records too
+        // long for minimap2.
+        std::exception_ptr failed;
+        std::thread indexing;
+        if (!opts.paf && threadsOf(opts) > 1 && !tooLong(g1))
+            indexing = std::thread([&] {
+                try {
+                    reference.prepare();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        const bool read = readGenome(opts.genome2, needs, g2, problem);
+        if (indexing.joinable()) indexing.join();
+        if (failed) std::rethrow_exception(failed);
+        if (!read) {
+            reportGenomeProblem(err, kProgram, opts.genome2, problem);
             return 1;
         }
     }
@@ -239,45 +578,8 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         }
         picker.add(std::move(alignments));
     } else {
-        for (const Genome* g : {&g1, &g2})
-            for (const Record& r : g->records)
-                if (r.length >= (std::int64_t{1} << 31) - 1) {
-                    reportLineProblem(err, kProgram, g->path, r.line,
-                                      "record '" + r.name + "' is longer than minimap2 can map");
-                    return 1;
-                }
-        MapSettings ms;
-        ms.preset = opts.preset == "auto" ? "near" : opts.preset;
-        ms.threads = opts.threads > 0 ? opts.threads : availableCores();
-        Mapper mapper;
-        std::string error;
-        if (!mapper.init(g1, ms, &error)) {
-            reportProblem(err, kProgram, error);
-            return 1;
-        }
-        double estimate = -1;
-        bool tooFar = false;
-        if (opts.preset == "auto") {
-            // The near preset's index serves the estimate; genomes too far apart
-            // for it (or for any chain of its seeds) get the distant one, if its
-            // seeds chain over enough of the same windows.
-            estimate = mapper.estimateDivergence(g2).divergence;
-            if (estimate < 0 || estimate >= kDistantFrom) {
-                ms.preset = "distant";
-                if (!mapper.init(g1, ms, &error)) {
-                    reportProblem(err, kProgram, error);
-                    return 1;
-                }
-                const Mapper::Estimate far = mapper.estimateDivergence(g2);
-                tooFar = far.covered < kDistantCoverage;
-                if (estimate < 0) estimate = far.divergence;
-            }
-        }
-        if (!tooFar) {
-            alignAll(g2, mapper, picker);
-            if (ms.preset == "distant") alignLeftovers(g1, g2, ms.threads, picker);
-        }
-        warnIfLittleAligned(g1, g2, picker.segments(), tooFar ? "none" : ms.preset, estimate, err);
+        if (!mappable(g1, err) || !mappable(g2, err)) return 1;
+        if (!reference.align(g2, picker, err)) return 1;
     }
     writeBackbone(picker.segments(), out);
     return finishOutput(out, err, kProgram);

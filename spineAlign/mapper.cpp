@@ -187,6 +187,13 @@ void Mapper::forEachHit(const Genome& g2, const std::vector<Query>& queries, boo
 }
 
 std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& queries) const {
+    std::vector<Alignment> out;
+    for (auto& h : mapEach(g2, queries))
+        for (auto& a : h) out.push_back(std::move(a));
+    return out;
+}
+
+std::vector<std::vector<Alignment>> Mapper::mapEach(const Genome& g2, const std::vector<Query>& queries) const {
     // Each query keeps its hits apart so that the result does not depend on
     // which thread finished first.
     std::vector<std::vector<Alignment>> hits(queries.size());
@@ -196,10 +203,7 @@ std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& q
         hits[i].push_back(toAlignment(r, g1_->records[static_cast<std::size_t>(r.rid)].offset,
                                       g2.records[q.record].offset + q.from));
     });
-    std::vector<Alignment> out;
-    for (auto& h : hits)
-        for (auto& a : h) out.push_back(std::move(a));
-    return out;
+    return hits;
 }
 
 Mapper::Estimate Mapper::estimateDivergence(const Genome& g2) const {

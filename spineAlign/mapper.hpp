@@ -58,6 +58,8 @@ public:
     // returns every hit (primary and secondary, both strands) as gap-free runs,
     // in the order of the queries.
     std::vector<Alignment> map(const Genome& g2, const std::vector<Query>& queries) const;
+    // The same, the hits of each query apart (in the order of the queries).
+    std::vector<std::vector<Alignment>> mapEach(const Genome& g2, const std::vector<Query>& queries) const;
 
     // The divergence of genome 2 from genome 1 (share of bases that differ),
     // estimated in a fraction of the time an alignment takes: windows spread

@@ -447,6 +447,12 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         {{"a", "b", "--min-len"}, "ERR option --min-len needs a value"},
         {{"--paf=", "a", "b"}, "ERR --paf needs a file name"},
         {{"-x", "a", "b"}, "ERR unknown option '-x'"},
+        {{"--each", "list", "a"}, "auto 0 15 30 - a - each list"},
+        {{"a", "--each=list", "-t", "2"}, "auto 2 15 30 - a - each list"},
+        {{"--each", "list", "a", "b"}, "ERR extra operand 'b' (with --each, LIST names the genomes 2)"},
+        {{"--each", "list", "--paf", "x.paf", "a"}, "ERR --paf converts the alignments of one pair: it cannot go with --each"},
+        {{"--each=", "a"}, "ERR --each needs a file name"},
+        {{"--each", "list"}, "ERR missing GENOME1"},
         {{"--preset5", "a", "b"}, "ERR unknown option '--preset5'"},
     };
     for (const Case& c : cases) {
@@ -458,7 +464,8 @@ TEST(SpineAlignOptions, ParsesTheCommandLine) {
         });
         if (r.status == -1)
             got = o.preset + " " + std::to_string(o.threads) + " " + std::to_string(o.minGap) + " " +
-                  std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " + o.genome2;
+                  std::to_string(o.minLen) + " " + (o.paf ? o.paf : "-") + " " + o.genome1 + " " +
+                  (o.genome2 ? o.genome2 : "-") + (o.each ? std::string(" each ") + o.each : "");
         else
             got = "ERR " + r.err.substr(std::string("spineAlign: ").size(), r.err.find('\n') - 12);
         EXPECT_EQ(got, c.want);
@@ -705,4 +712,205 @@ TEST(SpineAlignMapper, LeftoversKeepTheirPlace) {
     EXPECT_EQ(rest.sequences[1], g.sequences[1].substr(50, 150));
     EXPECT_EQ(rest.length, 300);
     EXPECT_TRUE(untakenGenome(g, taken, 151).records.empty());
+}
+
+namespace {
+
+std::string slurpFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(SpineAlignEach, WritesWhatEachPairRunWrites) {
+    // Genome 1 and genomes 2 of every kind auto meets: near (the near index),
+    // a draft in contigs, one a quarter apart (the distant index, built for
+    // it and kept for the next), an unrelated one (too far: a warning), and
+    // between them one that does not exist and one that is no genome. Each
+    // OUTPUT must hold the bytes of the one-pair run, the warnings must be
+    // those of the one-pair runs naming their genome 2, the bad genomes must
+    // leave no OUTPUT and not stop the rest, and the threads change nothing.
+    const std::string g = randomDna(60000, 41);
+    const std::string moved = g.substr(0, 20000) + revcomp(g.substr(20000, 4000)) + g.substr(24000);
+    const std::string near = diverge(g.substr(30000) + g.substr(0, 30000), 0.01, 42);
+    const std::string far = diverge(moved, 0.25, 43);
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::vector<std::pair<std::string, std::string>> genomes = {
+        {"near.fa.gz", fasta({{"near", near}})},
+        {"none.fa", ""},
+        {"draft.fa", fasta({{"c1", moved.substr(0, 15000)},
+                            {"c2", revcomp(moved.substr(15000, 25000))},
+                            {"c3", moved.substr(40000, 19000)}})},
+        {"far.fa", fasta({{"far", far}})},
+        {"text.fa", "no genome\n"},
+        {"far2.fa", fasta({{"far2", diverge(moved, 0.22, 44)}})},
+        {"unrelated.fa", fasta({{"u", randomDna(20000, 45)}})},
+    };
+    std::string list = "# genome 2\toutput\n\n";
+    for (const auto& [name, bytes] : genomes) {
+        if (name == "near.fa.gz") dir.writeGzip(name, bytes);
+        else if (!bytes.empty()) dir.write(name, bytes);
+        list += dir.dir() + "/" + name + "\t" + dir.dir() + "/" + name + ".backbone\n";
+    }
+    const std::string listFile = dir.write("list", list);
+    std::string want;
+    for (const char* threads : {"1", "2"}) {
+        const auto r = runAlign({"-t", threads, "--each", listFile.c_str(), f1.c_str()});
+        EXPECT_EQ(r.status, 1) << threads;
+        EXPECT_EQ(r.out, "");
+        std::string err;
+        for (const auto& [name, bytes] : genomes) {
+            const std::string path = dir.dir() + "/" + name, out = path + ".backbone";
+            const auto one = runAlign({"-t", threads, f1.c_str(), path.c_str()});
+            if (one.status != 0) {
+                EXPECT_FALSE(fs::exists(out)) << out;
+                err += one.err;
+                continue;
+            }
+            EXPECT_EQ(slurpFile(out), one.out) << name << " -t " << threads;
+            // A header and rows: each genome but the unrelated one aligns.
+            EXPECT_GE(std::count(one.out.begin(), one.out.end(), '\n'), name == "unrelated.fa" ? 1 : 3) << name;
+            const std::string lead = "spineAlign: ";
+            for (std::size_t at = 0; at < one.err.size();) {
+                const std::size_t end = one.err.find('\n', at) + 1;
+                err += lead + path + ": " + one.err.substr(at + lead.size(), end - at - lead.size());
+                at = end;
+            }
+            fs::remove(out);
+        }
+        EXPECT_EQ(r.err, err) << threads;
+        EXPECT_NE(err.find("text.fa: line 1: not a genome file"), std::string::npos) << err;
+        EXPECT_NE(err.find("unrelated.fa: warning: only 0.0% of genome 2"), std::string::npos) << err;
+        if (want.empty()) want = r.err;
+        EXPECT_EQ(r.err, want);
+    }
+}
+
+TEST(SpineAlignEach, RefusesABadListBeforeAnyWork) {
+    // A list that cannot be used stops the run before genome 1 is read (it
+    // does not exist here) and before any OUTPUT is written.
+    Scratch dir;
+    const std::string g2 = dir.write("g2.fa", fasta({{"two", randomDna(1000, 2)}}));
+    const std::string d = dir.dir(), noGenome = d + "/none.fa";
+    // Relative paths: the list is refused before any of them is opened.
+    struct Case {
+        std::string list;
+        std::string err;  // after "spineAlign: LIST"
+    };
+    const std::string bad = ": line 3: expected GENOME2 and OUTPUT separated by one tab\n";
+    const Case cases[] = {
+        {"# a\ng2.fa\tout1\ng2.fa out2\n", bad},
+        {"# a\ng2.fa\tout1\n\tout2\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\t\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\tout2\textra\n", bad},
+        {"g2.fa\tout1\n\ng2.fa\tout1\n", ": line 3: OUTPUT out1 named twice (first at line 1)\n"},
+        {"# nothing\n  \n", ": names no GENOME2\n"},
+        {"", ": names no GENOME2\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string listFile = dir.write("list", c.list);
+        const auto r = runAlign({"--each", listFile.c_str(), noGenome.c_str()});
+        EXPECT_EQ(r.status, 1) << c.list;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "spineAlign: " + listFile + c.err) << c.list;
+        EXPECT_FALSE(fs::exists("out1"));
+    }
+    const std::string missing = d + "/no-list";
+    const auto r = runAlign({"--each", missing.c_str(), g2.c_str()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "spineAlign: cannot open " + missing + ": No such file or directory\n");
+}
+
+TEST(SpineAlignPieces, CutLongRecordsAlikeForAnyThreads) {
+    // The pieces depend on the record lengths alone: a record up to kPiece is
+    // one query, a longer one pieces of equal steps, each overlapping the next
+    // by kPieceOverlap, the last ending at the record's end.
+    Genome g;
+    for (std::int64_t len : {kPiece, kPiece + 1, 5 * kPiece - 7, std::int64_t{10}}) {
+        Record r;
+        r.length = len;
+        g.records.push_back(r);
+    }
+    std::string got;
+    for (const Query& q : firstPassQueries(g))
+        got += std::to_string(q.record) + ":" + std::to_string(q.from) + "-" + std::to_string(q.to) + " ";
+    const std::int64_t p = kPiece, o = kPieceOverlap, half = (p + 2) / 2, fifth = (5 * p - 7 + 4) / 5;
+    std::string want = "0:0-" + std::to_string(p) + " 1:0-" + std::to_string(half + o) + " 1:" +
+                       std::to_string(half) + "-" + std::to_string(p + 1) + " ";
+    for (int i = 0; i < 5; ++i)
+        want += "2:" + std::to_string(i * fifth) + "-" + std::to_string(std::min(5 * p - 7, (i + 1) * fifth + o)) + " ";
+    want += "3:0-10 ";
+    EXPECT_EQ(got, want);
+}
+
+TEST(SpineAlignPieces, JoinedPiecesAlignAsTheWholeRecord) {
+    // A one-record genome 2 of 700 kb, 2% apart, with an inversion and a
+    // moved piece across piece boundaries: the pieces' hits, joined, give the
+    // segments of the whole record mapped as one query, and the program
+    // writes the same bytes on 1, 2 and 4 threads.
+    const std::string g = randomDna(700000, 51);
+    const std::string g2 = diverge(g.substr(0, 230000) + revcomp(g.substr(230000, 60000)) + g.substr(400000) +
+                                       g.substr(290000, 110000),
+                                   0.02, 52);
+    const Genome g1 = genomeOf(g), two = genomeOf(g2);
+    Mapper mapper;
+    std::string error;
+    ASSERT_TRUE(mapper.init(g1, MapSettings{"near", 2}, &error)) << error;
+    const std::vector<Query> pieces = firstPassQueries(two);
+    ASSERT_EQ(pieces.size(), 3u);
+    OneToOne joined(SegmentRules{15, 30}), whole(SegmentRules{15, 30});
+    joined.add(joinPieces(pieces, mapper.mapEach(two, pieces), two));
+    whole.add(mapper.map(two, {Query{0, 0, two.records[0].length}}));
+    EXPECT_EQ(show(joined.segments()), show(whole.segments()));
+    EXPECT_GE(joined.segments().size(), 3u);
+
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g}}));
+    const std::string f2 = dir.write("g2.fa", fasta({{"two", g2}}));
+    const auto one = runAlign({"-t", "1", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* t : {"2", "4"}) EXPECT_EQ(runAlign({"-t", t, f1.c_str(), f2.c_str()}).out, one.out) << t;
+}
+
+TEST(SpineAlignPieces, JoinsAtABaseAlignedAlike) {
+    // Forward: hits of the left and the right piece over the overlap (genome
+    // 2 from 100) on one diagonal become one alignment, the left's runs up to
+    // the middle of their common stretch, the right's from it. Reverse: the
+    // right piece's hit comes first in genome 1. Hits that align no base
+    // alike, or lie on other strands, stay as they are.
+    Genome g2;
+    Record r;
+    r.length = 300;
+    g2.records.push_back(r);
+    const std::vector<Query> pieces = {Query{0, 0, 150}, Query{0, 100, 300}};
+    auto runs = [](const std::vector<Alignment>& as) {
+        std::string s;
+        for (const Alignment& a : as) {
+            s += std::string(a.reverse ? "-" : "+") + std::to_string(a.score) + ":";
+            for (const spine::align::Run& x : a.runs)
+                s += " " + std::to_string(x.t) + "/" + std::to_string(x.q) + "/" + std::to_string(x.len);
+            s += "\n";
+        }
+        return s;
+    };
+    // Forward: left 1000/0/60, 1065/65/85 (to 150); right 1100/100/40, 1145/145/155.
+    // Alike: [1100, 1140) in genome 1, cut at 1120. Scores: 150 * 115/145 and
+    // 200 * 175/195.
+    const std::vector<std::vector<Alignment>> forward = {
+        {aln(false, 150, {{1000, 0, 60}, {1065, 65, 85}}), aln(false, 40, {{5000, 110, 40}})},
+        {aln(false, 200, {{1100, 100, 40}, {1145, 145, 155}}), aln(true, 30, {{7000, 120, 30}})}};
+    EXPECT_EQ(runs(joinPieces(pieces, forward, g2)),
+              "+40: 5000/110/40\n"
+              "+297: 1000/0/60 1065/65/75 1145/145/155\n"
+              "-30: 7000/120/30\n");
+    // Reverse: left 2000/0/150 (genome 2 149 down to 0); right 1850/150/150,
+    // 2000/100/50. Alike: [2000, 2050), cut at 2025; one run from 1850 facing
+    // genome 2 299 down to 0. Scores: 100 * 175/200 and 120 * 125/150.
+    const std::vector<std::vector<Alignment>> reverse = {
+        {aln(true, 120, {{2000, 0, 150}})}, {aln(true, 100, {{1850, 150, 150}, {2000, 100, 50}})}};
+    EXPECT_EQ(runs(joinPieces(pieces, reverse, g2)), "-187: 1850/0/300\n");
 }

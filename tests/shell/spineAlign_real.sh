@@ -5,7 +5,8 @@
 # genomes are fetched from their Debian packages into BIN_DIR/../genomes
 # (examples/genomes/fetch.sh, checked against their SHA256 sums).
 # Also: real minimap2 PAF files (tests/align/) converted against FASTA indexes,
-# also read the other way round; gzip input; the same output on 1 and 2 threads.
+# also read the other way round; gzip input; the same output on 1 and 2 threads;
+# --each over a list of genomes 2.
 # Usage: spineAlign_real.sh BIN_DIR TESTS_DIR
 #   SPINE_UPDATE_EXPECTED=1 writes the expected files instead of comparing.
 set -u
@@ -76,6 +77,20 @@ gzip -c "$e2" > "$tmp/e2.fa.gz"
 cmp -s "$tmp/t1" "$tmp/t2" || bad "1 thread with gzip input and 2 threads differ"
 cmp -s "$tmp/t2" "$tmp/hpylori26695_vs_J99_Eslice.backbone" || bad "-t 2 differs from the default"
 
+# --each: one index of genome 1 for a list of genomes 2, each output the bytes
+# of its one-pair run; a genome 2 that is missing is reported and skipped.
+printf '# genome 2\toutput\n%s\t%s\n%s\t%s\n\n%s\t%s\n' "$e2" "$tmp/each1" "$tmp/none.fa" "$tmp/each2" \
+    "$tmp/e2.fa.gz" "$tmp/each3" > "$tmp/list"
+"$bin/spineAlign" -t 2 --each "$tmp/list" "$e1" > "$tmp/out" 2> "$tmp/err"
+st=$?
+[ $st = 1 ] && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/each2" ] &&
+    [ "$(cat "$tmp/err")" = "spineAlign: cannot open $tmp/none.fa: No such file or directory" ] ||
+    bad "--each with a missing genome 2: status $st, $(cat "$tmp/err")"
+for f in each1 each3; do
+    cmp -s "$tmp/$f" "$expected/hpylori26695_vs_J99_Eslice.backbone" || bad "--each: $f differs from the one-pair run"
+done
+[ -z "$(find "$tmp" -maxdepth 1 -name 'each?.*')" ] || bad "--each left temporary files behind"
+
 # Real minimap2 PAF files against FASTA indexes (name and length columns).
 fai() { awk '/^>/ { if (n) print n "\t" l; n = substr($1, 2); l = 0; next } { l += length($0) } END { print n "\t" l }' "$1"; }
 for f in MT-human.fa MT-orang.fa t-inv.fa q-inv.fa; do fai "$genomes/$f" > "$tmp/$f.fai"; done
@@ -99,5 +114,5 @@ st=$?
 [ $st = 1 ] && [ ! -s "$tmp/out" ] && grep -q "line 1: record 'MT_orang' has length 16499 here but 16500 in" "$tmp/err" ||
     bad "a PAF that does not fit the genome: status $st, $(cat "$tmp/err")"
 
-[ $fail = 0 ] && echo "ok: ${#pairs[@]} real pairs, PAF conversions, gzip and threads"
+[ $fail = 0 ] && echo "ok: ${#pairs[@]} real pairs, PAF conversions, gzip, threads and --each"
 exit $fail
