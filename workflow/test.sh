@@ -261,15 +261,20 @@ for i in 2 3 4 5 6; do
 done
 "$bin/spineOrigin" --name g1 "$coh/genomes/g1.fasta" > "$hand/g1.origin.tsv"
 "$bin/spineCohort" -o "$hand/cohort" --replication "$hand/g1.origin.tsv" "$coh/genomes/g1.fasta" \
-    "$hand/g1_vs_g2" "$hand/g1_vs_g3" "$hand/g1_vs_g4" "$hand/g1_vs_g5" "$hand/g1_vs_g6" > "$hand/cohort.summary.txt"
+    "$hand/g1_vs_g2" "$hand/g1_vs_g3" "$hand/g1_vs_g4" "$hand/g1_vs_g5" "$hand/g1_vs_g6" > "$hand/cohort.summary.txt" \
+    2> "$hand/spineCohort.log"
 for ext in units.bed units.tsv types.tsv type_orders.tsv inversions.tsv breakpoints.tsv dcj.tsv tree.nwk svg summary.txt; do
     check "cohort: cohort.$ext equals the run by hand" cmp "$hand/cohort.$ext" "$coh/results/cohort/cohort.$ext"
 done
 check "cohort: 3 batches of at most 2 genomes" test "$(ls "$coh/results/cohort/aligned")" = "batch1
 batch2
 batch3"
-check "cohort: every pair's backbone equals spineAlign's of the pair alone" sh -c \
-    "for i in 2 3 4 5 6; do cmp '$hand/g1_vs_g\$i.backbone' '$coh'/results/cohort/aligned/batch*/g1_vs_g\$i.backbone || exit 1; done"
+same_backbones() {
+    for i in 2 3 4 5 6; do
+        cmp "$hand/g1_vs_g$i.backbone" "$coh"/results/cohort/aligned/batch*/"g1_vs_g$i.backbone" || return 1
+    done
+}
+check "cohort: every pair's backbone equals spineAlign's of the pair alone" same_backbones
 check "cohort: no pair listing is made and no half-written file left" sh -c \
     "[ ! -e '$coh/results/summary.tsv' ] && [ -z \"\$(find '$coh/results' -name '*.part')\" ]"
 smk_python=$(sed -n '1s/^#! *//p' "$(command -v snakemake)" | cut -d' ' -f1)
