@@ -63,10 +63,12 @@ truth: build
 origin: build
 	@nice -n 5 python3 bench/origin.py $(BUILD)
 
-# spineCohort against the truth of simulated cohorts of 20 and 100 genomes, and
-# alone on 1,000 (bench/cohort.py).
+# spineCohort against the truth of simulated cohorts of 20 and 100 genomes,
+# alone on 1,000, the workflow's cohort mode end to end on 100 genomes of 5 Mb,
+# and the SLURM jobs of 1,000 (bench/cohort.py).
 cohort-bench: build
 	@sh tools/prereqs.sh bench
+	@sh tools/prereqs.sh workflow
 	@nice -n 5 python3 bench/cohort.py $(BUILD)
 
 # The cohort's interactive page (workflow/scripts/cohort_page.py) of 100

@@ -508,7 +508,7 @@ def main():
     ap.add_argument("--dry-run", type=int, default=1000, help="genomes in the SLURM dry run (0: none)")
     ap.add_argument("--verbose", "-v", action="count", default=0)
     a = ap.parse_args()
-    root = os.path.join(a.build, "cohort-bench")
+    root = os.path.abspath(os.path.join(a.build, "cohort-bench"))
     os.makedirs(root, exist_ok=True)
     print(f"cohorts of {a.length} bp genomes, pairwise divergence {a.divergence} across the root, events >= 1 kb, "
           f"seed {a.seed}")
