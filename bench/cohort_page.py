@@ -2,7 +2,7 @@
 """The cohort page (workflow/scripts/cohort_page.py) of a large cohort: its size
 and how soon Chromium shows it.
 
-    cohort_page.py BUILD_DIR [--genomes 100] [--length BP] [--seed S] [--loads 3]
+    cohort_page.py BUILD_DIR [--genomes 100] [--length BP] [--seed S] [--loads 3] [--cohort PREFIX]
 
 The cohort is bench/cohort.py's block-level one (spineCohort on pair files
 written straight from a simulation: N genomes of --length bp, each one
@@ -13,7 +13,9 @@ units, drawn units), the page's size, the time to write it, and per load the
 time from navigation to the tracks drawn (the page's own mark, taken after the
 first frame with every track in it), then the time to order the tracks by name
 and to show a hovered unit in every genome. Targets: under 10 MB, drawn within
-2 s. Files go to BUILD_DIR/cohort-page-bench.
+2 s. Files go to BUILD_DIR/cohort-page-bench. With --cohort PREFIX, the page
+of a cohort spineCohort already wrote (e.g. the end-to-end run of make
+cohort-bench) is measured instead, written beside it as PREFIX.bench.html.
 """
 import argparse
 import os
@@ -37,12 +39,19 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--loads", type=int, default=3)
     ap.add_argument("--chromium")
+    ap.add_argument("--cohort")
     a = ap.parse_args()
-    root = os.path.join(os.path.abspath(a.build), "cohort-page-bench")
-    os.makedirs(root, exist_ok=True)
-    cohort.big_cohort(a.build, root, a.genomes, a.length, a.seed)
-    prefix = os.path.join(root, f"big{a.genomes}", "cohort")
-    page = prefix + ".html"
+    if a.cohort:
+        prefix = os.path.abspath(a.cohort)
+        page = prefix + ".bench.html"
+        with open(prefix + ".types.tsv") as f:
+            a.genomes = sum(1 for _ in f) - 1
+    else:
+        root = os.path.join(os.path.abspath(a.build), "cohort-page-bench")
+        os.makedirs(root, exist_ok=True)
+        cohort.big_cohort(a.build, root, a.genomes, a.length, a.seed)
+        prefix = os.path.join(root, f"big{a.genomes}", "cohort")
+        page = prefix + ".html"
     t = time.time()
     subprocess.run([sys.executable, os.path.join(HERE, "..", "workflow", "scripts", "cohort_page.py"), prefix, page],
                    check=True)
@@ -52,7 +61,7 @@ def main():
     units = len({r[0] for r in rows})
     drawn = sum(1 for r in rows if r[10] != ".")
     size = os.path.getsize(page)
-    print(f"{a.genomes} genomes of {a.length} bp, {units} units ({drawn} drawn), page {size / 1e6:.2f} MB "
+    print(f"{a.genomes} genomes{'' if a.cohort else f' of {a.length} bp'}, {units} units ({drawn} drawn), page {size / 1e6:.2f} MB "
           f"written in {written:.2f} s")
     times = []
     with devtools.chromium(a.chromium) as browser:
