@@ -1,7 +1,8 @@
 /* The cohort page (workflow/scripts/cohort_page.py): every genome a track of
    its synteny units in its own order, the neighbour-joining tree beside them,
    the arrangement types, inversions and DCJ distances below. Data: the JSON
-   in #cohort-data. Hand-written SVG: one path a unit and genome. */
+   in #cohort-data. Every track a canvas, the tree and the outlines of the
+   hovered and marked units SVG. */
 'use strict';
 (function () {
     var D = JSON.parse(document.getElementById('cohort-data').textContent);
@@ -63,18 +64,18 @@
         '<option value="type">arrangement type</option></select></label>' +
         '<span class="hint">Hover a unit to see it in every genome; click it to mark it in every track ' +
         '(click again or on the background to clear).</span></div>' +
-        '<div class="main"><div class="tracks"><svg id="tracks"></svg></div>' +
+        '<div class="main"><div class="tracks"><div id="tracks"></div></div>' +
         '<aside id="info"><p class="hint">Hover a unit.</p></aside></div>' +
         '<h2>Arrangement types</h2><div id="types"></div>' +
         '<h2>Inversions</h2><div id="inversions"></div>' +
         '<h2>DCJ distances</h2><p class="hint">Double-cut-and-join operations between the circular ' +
         'orders of the units both genomes hold; rows and columns in the tracks\' order.</p><div id="dcj"></div>';
 
-    var svg = document.getElementById('tracks');
+    var tracks = document.getElementById('tracks');
     var info = document.getElementById('info');
     var height = TOP * 2 + G * ROW;
-    svg.setAttribute('width', TREE_W + LABEL_W + TRACK_W + 10);
-    svg.setAttribute('height', height);
+    tracks.style.width = (TREE_W + LABEL_W + TRACK_W + 10) + 'px';
+    tracks.style.height = height + 'px';
 
     // The widest genome sets the scale: units drawn at their reference length.
     var layout = [], widest = 1;
@@ -85,37 +86,141 @@
         widest = Math.max(widest, total);
     }
 
-    // The tracks: built as one string (numbers only), the names set as text.
-    var parts = ['<g id="tree"></g>'];
-    var elements = D.units.map(function () { return []; });
+    // Every track is a canvas: a hundred genomes of a few hundred units are
+    // tens of thousands of shapes, too many for the page to lay out and
+    // paint as elements in time. Kept per track, in the track's own pixels:
+    // its units in drawing order with their left edge, width and strand (the
+    // mouse finds its unit by a binary search on the left edges), where each
+    // unit sits in it (-1: absent), and where its contigs meet.
+    var track = [];
+    var colours = D.units.map(function (_, u) { return colour(u); });
     for (g = 0; g < G; ++g) {
-        parts.push('<g class="row" data-g="' + g + '"><text class="label" x="' + (TREE_W + LABEL_W - 8) +
-                   '" y="15"></text><line class="axis" x1="' + (TREE_W + LABEL_W) + '" x2="' + (TREE_W + LABEL_W + TRACK_W) +
-                   '" y1="12" y2="12"/>');
-        var x = TREE_W + LABEL_W, record = -1, scale = (TRACK_W - GAP_PX * D.records[g]) / widest;
-        layout[g].forEach(function (p) {
+        var n = layout[g].length, t = {
+            unit: new Int32Array(n), x: new Float64Array(n), w: new Float64Array(n), strand: new Int8Array(n),
+            at: new Int32Array(U).fill(-1), joins: []
+        };
+        var x = 0, record = -1, scale = (TRACK_W - GAP_PX * D.records[g]) / widest;
+        for (var i = 0; i < n; ++i) {
+            var p = layout[g][i];
             if (record >= 0 && p[1] !== record) {
-                parts.push('<line class="contig" x1="' + (x + GAP_PX / 2) + '" x2="' + (x + GAP_PX / 2) + '" y1="2" y2="22"/>');
+                t.joins.push(x + GAP_PX / 2);
                 x += GAP_PX;
             }
             record = p[1];
-            var w = Math.max(1, D.units[p[0]].length * scale), a = Math.min(5, w / 2);
-            var y0 = p[4] > 0 ? 2 : 12, y1 = y0 + 10, ym = y0 + 5, d;
-            if (p[4] > 0) d = 'M' + x + ' ' + y0 + 'H' + (x + w - a) + 'L' + (x + w) + ' ' + ym + 'L' + (x + w - a) + ' ' + y1 + 'H' + x + 'Z';
-            else d = 'M' + (x + w) + ' ' + y0 + 'H' + (x + a) + 'L' + x + ' ' + ym + 'L' + (x + a) + ' ' + y1 + 'H' + (x + w) + 'Z';
-            parts.push('<path class="u" data-u="' + p[0] + '" fill="' + colour(p[0]) + '" d="' + d + '"/>');
+            var w = Math.max(1, D.units[p[0]].length * scale);
+            t.unit[i] = p[0]; t.x[i] = x; t.w[i] = w; t.strand[i] = p[4]; t.at[p[0]] = i;
             x += w;
-        });
-        parts.push('</g>');
+        }
+        track.push(t);
     }
     performance.mark('cohort-built');
-    svg.innerHTML = parts.join('');
-    performance.mark('cohort-svg');
-    var rows = svg.querySelectorAll('g.row');
+
+    // A unit's arrow: forward ones above the axis pointing right, reversed
+    // ones below it pointing left; the head at most 5 px long.
+    function outline(t, i, to) {
+        var x = t.x[i], w = t.w[i], a = Math.min(5, w / 2), y0 = t.strand[i] > 0 ? 2 : 12, ym = y0 + 5, y1 = y0 + 10;
+        if (t.strand[i] > 0) to(x, y0, x + w - a, y0, x + w, ym, x + w - a, y1, x, y1);
+        else to(x + w, y0, x + a, y0, x, ym, x + a, y1, x + w, y1);
+    }
+    function svgPath(t, i) {
+        var d;
+        outline(t, i, function () {
+            var c = arguments;
+            d = 'M' + c[0] + ' ' + c[1] + 'L' + c[2] + ' ' + c[3] + 'L' + c[4] + ' ' + c[5] + 'L' + c[6] + ' ' +
+                c[7] + 'L' + c[8] + ' ' + c[9] + 'Z';
+        });
+        return d;
+    }
+
+    var dpr = window.devicePixelRatio || 1;
+    var html = ['<svg id="tree" width="' + (TREE_W + 4) + '" height="' + height + '"></svg>'];
+    for (g = 0; g < G; ++g) {
+        html.push('<div class="row" data-g="' + g + '" style="left:' + TREE_W + 'px"><span class="label" style="width:' +
+                  (LABEL_W - 8) + 'px"></span><canvas class="track" width="' + Math.ceil(TRACK_W * dpr) + '" height="' +
+                  Math.ceil(ROW * dpr) + '" style="width:' + TRACK_W + 'px;height:' + ROW + 'px"></canvas></div>');
+    }
+    tracks.innerHTML = html.join('');
+    var rows = tracks.querySelectorAll('div.row');
+
+    function drawTrack(g) {
+        var t = track[g], ctx = rows[g].lastChild.getContext('2d');
+        ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+        ctx.strokeStyle = '#94a3b8';
+        ctx.lineWidth = 1;
+        ctx.beginPath();
+        ctx.moveTo(0, 12);
+        ctx.lineTo(TRACK_W, 12);
+        ctx.stroke();
+        function to(x0, y0, x1, y1, x2, y2, x3, y3, x4, y4) {
+            ctx.moveTo(x0, y0); ctx.lineTo(x1, y1); ctx.lineTo(x2, y2); ctx.lineTo(x3, y3); ctx.lineTo(x4, y4);
+            ctx.closePath();
+        }
+        for (var i = 0; i < t.unit.length; ++i) {
+            ctx.fillStyle = colours[t.unit[i]];
+            ctx.beginPath();
+            outline(t, i, to);
+            ctx.fill();
+        }
+        // The thin white edge that tells neighbours apart, all in one stroke.
+        ctx.strokeStyle = '#fff';
+        ctx.lineWidth = 0.5;
+        ctx.beginPath();
+        for (i = 0; i < t.unit.length; ++i) outline(t, i, to);
+        ctx.stroke();
+        if (t.joins.length) {
+            ctx.strokeStyle = '#1e293b';
+            ctx.lineWidth = 1;
+            ctx.setLineDash([2, 2]);
+            ctx.beginPath();
+            t.joins.forEach(function (jx) { ctx.moveTo(jx, 2); ctx.lineTo(jx, 22); });
+            ctx.stroke();
+            ctx.setLineDash([]);
+        }
+    }
     rows.forEach(function (row, g) {
-        row.querySelector('text').textContent = D.genomes[g] + ' (' + D.types[g] + ')';
-        row.querySelectorAll('path.u').forEach(function (el) { elements[+el.getAttribute('data-u')].push(el); });
+        row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')';
+        drawTrack(g);
     });
+    performance.mark('cohort-tracks');
+
+    // The unit under a point of track g (in the canvas's pixels), or -1: the
+    // last unit starting at or before x, if x is within it and y within its
+    // strand's half of the track.
+    function unitAt(g, x, y) {
+        var t = track[g], lo = 0, hi = t.x.length;
+        while (lo < hi) {
+            var mid = (lo + hi) >> 1;
+            if (t.x[mid] <= x) lo = mid + 1; else hi = mid;
+        }
+        var i = lo - 1;
+        if (i < 0 || x >= t.x[i] + t.w[i]) return -1;
+        var y0 = t.strand[i] > 0 ? 2 : 12;
+        return y >= y0 && y <= y0 + 10 ? i : -1;
+    }
+    function pointed(ev) {
+        var c = ev.target;
+        if (!c.classList || !c.classList.contains('track')) return null;
+        var r = c.getBoundingClientRect(), g = +c.parentNode.getAttribute('data-g');
+        var i = unitAt(g, ev.clientX - r.left, ev.clientY - r.top);
+        return i < 0 ? null : { g: g, u: track[g].unit[i] };
+    }
+
+    // An outline over a canvas: the hovered unit, or the marked one in a track.
+    var SVGNS = 'http://www.w3.org/2000/svg';
+    function overlay(g, u, cls) {
+        var o = document.createElementNS(SVGNS, 'svg'), path = document.createElementNS(SVGNS, 'path');
+        o.setAttribute('class', 'over');
+        o.setAttribute('width', TRACK_W);
+        o.setAttribute('height', ROW);
+        o.style.left = LABEL_W + 'px';
+        path.setAttribute('class', cls);
+        path.setAttribute('data-u', u);
+        path.setAttribute('fill', colours[u]);
+        path.setAttribute('d', svgPath(track[g], track[g].at[u]));
+        o.appendChild(path);
+        rows[g].appendChild(o);
+        return o;
+    }
 
     function drawTree(show) {
         var t = document.getElementById('tree');
@@ -148,7 +253,7 @@
     function arrange(name) {
         current = name;
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
-        rows.forEach(function (row, g) { row.setAttribute('transform', 'translate(0,' + (TOP + rowOf[g] * ROW) + ')'); });
+        rows.forEach(function (row, g) { row.style.top = (TOP + rowOf[g] * ROW) + 'px'; });
         drawTree(name === 'tree');
         if (tablesDrawn) drawDistances();
     }
@@ -172,24 +277,36 @@
         info.innerHTML = h.join('');
         shown = u;
     }
-    svg.addEventListener('mouseover', function (ev) {
-        var t = ev.target;
-        if (!t.classList || !t.classList.contains('u')) return;
-        var u = +t.getAttribute('data-u'), g = +t.parentNode.getAttribute('data-g');
-        showUnit(u, g);
+    var hover = null, hoverAt = null;
+    tracks.addEventListener('mousemove', function (ev) {
+        var at = pointed(ev);
+        if (at && hoverAt && at.g === hoverAt.g && at.u === hoverAt.u) return;
+        if (hover) { hover.remove(); hover = null; }
+        if (ev.target.classList && ev.target.classList.contains('track')) ev.target.style.cursor = at ? 'pointer' : '';
+        hoverAt = at;
+        if (!at) return;
+        hover = overlay(at.g, at.u, 'hover');
+        showUnit(at.u, at.g);
+    });
+    tracks.addEventListener('mouseleave', function () {
+        if (hover) { hover.remove(); hover = null; }
+        hoverAt = null;
     });
 
-    // Click: the unit marked in every track.
-    var marked = -1;
+    // Click: the unit marked in every track, drawn over the faded tracks.
+    var marked = -1, marks = [];
     function mark(u) {
-        if (marked >= 0) elements[marked].forEach(function (el) { el.classList.remove('sel'); });
+        marks.forEach(function (o) { o.remove(); });
+        marks = [];
         marked = u === marked ? -1 : u;
-        if (marked >= 0) elements[marked].forEach(function (el) { el.classList.add('sel'); });
-        svg.classList.toggle('has-sel', marked >= 0);
+        if (marked >= 0) {
+            for (var g = 0; g < G; ++g) if (track[g].at[marked] >= 0) marks.push(overlay(g, marked, 'sel'));
+        }
+        tracks.classList.toggle('has-sel', marked >= 0);
     }
-    svg.addEventListener('click', function (ev) {
-        var t = ev.target;
-        if (t.classList && t.classList.contains('u')) mark(+t.getAttribute('data-u'));
+    tracks.addEventListener('click', function (ev) {
+        var at = pointed(ev);
+        if (at) mark(at.u);
         else if (marked >= 0) mark(marked);
     });
 
@@ -247,7 +364,18 @@
 
     arrange('tree');
     performance.mark('cohort-arranged');
-    window.cohortPage = { arrange: arrange, mark: mark, order: function () { return orders[current].slice(); } };
+    // For the checks and the bench: the units drawn in track g, in its
+    // order, and where unit u lies on the screen in it (null: absent).
+    window.cohortPage = {
+        arrange: arrange, mark: mark, order: function () { return orders[current].slice(); },
+        units: function (g) { return Array.from(track[g].unit); },
+        box: function (g, u) {
+            var i = track[g].at[u];
+            if (i < 0) return null;
+            var r = rows[g].lastChild.getBoundingClientRect(), y0 = track[g].strand[i] > 0 ? 2 : 12;
+            return { x: r.left + track[g].x[i], y: r.top + y0, width: track[g].w[i], height: 10 };
+        }
+    };
     // The tracks are shown first; the tables below them (a distance table of
     // a hundred genomes has ten thousand cells) follow once the tracks are
     // on the screen.

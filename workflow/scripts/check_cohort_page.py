@@ -53,12 +53,26 @@ def main(argv):
         try:
             page = devtools.Page(browser, page_path)
             check(page.until("document.body.dataset.drawn") == "yes", "the page draws its tracks")
-            drawn = page.js("[...document.querySelectorAll('#tracks g.row')].map(r => "
-                            "r.querySelectorAll('path.u').length)")
-            want = [sum(1 for u in table if table[u].get(g)) for g in genomes]
-            check(drawn == want, f"one track a genome ({len(genomes)}) with its units ({sum(want)} drawn)")
-            rows = "[...document.querySelectorAll('#tracks g.row')].map(r => [+r.dataset.g, " \
-                   "+r.getAttribute('transform').match(/,([-0-9.]+)/)[1]]).sort((a, b) => a[1] - b[1]).map(r => r[0])"
+            # The units each track holds, in its order, and that each was drawn:
+            # its canvas is painted at the middle of the unit's box (the
+            # canvas is blank where nothing was drawn).
+            drawn = page.js("""(() => [...document.querySelectorAll('#tracks div.row')].map(r => {
+                const g = +r.dataset.g, c = r.querySelector('canvas'), ctx = c.getContext('2d');
+                const box = c.getBoundingClientRect(), kx = c.width / box.width, ky = c.height / box.height;
+                const units = cohortPage.units(g);
+                const blank = units.filter(u => {
+                    const b = cohortPage.box(g, u);
+                    const x = Math.floor((b.x + b.width / 2 - box.left) * kx), y = Math.floor((b.y + b.height / 2 - box.top) * ky);
+                    return ctx.getImageData(x, y, 1, 1).data[3] === 0;
+                });
+                return [g, units.sort((a, b) => a - b), blank.length];
+            }))()""")
+            names = {u["name"]: i for i, u in enumerate(data["units"])}
+            want = [[gi, sorted(names[u] for u in table if table[u].get(g)), 0] for gi, g in enumerate(genomes)]
+            check(drawn == want, f"one track a genome ({len(genomes)}) with its units "
+                                 f"({sum(len(w[1]) for w in want)} drawn)")
+            rows = "[...document.querySelectorAll('#tracks div.row')].map(r => [+r.dataset.g, " \
+                   "r.getBoundingClientRect().top]).sort((a, b) => a[1] - b[1]).map(r => r[0])"
             check(page.js(rows) == data["treeOrder"], "the tracks start in the tree's leaf order")
 
             # Hover and click the unit that lies in the most places on both strands.
@@ -66,14 +80,14 @@ def main(argv):
                 places = [p for p in table[u].values() if p]
                 return (len({p[3] for p in places}), len(places))
             unit = max(table, key=score)
-            ui = [u["name"] for u in data["units"]].index(unit)
+            ui = names[unit]
             g = max(genomes, key=lambda x: (table[unit].get(x) or ("", "", "", ""))[3] == "-")
             gi = genomes.index(g)
             box = page.js(f"""(() => {{
-                const el = document.querySelector('#tracks g.row[data-g="{gi}"] path.u[data-u="{ui}"]');
-                el.scrollIntoView({{block: 'center', inline: 'center'}});
-                const r = el.getBoundingClientRect();
-                return [r.x + r.width / 2, r.y + r.height / 2];
+                document.querySelector('#tracks div.row[data-g="{gi}"] canvas')
+                    .scrollIntoView({{block: 'center', inline: 'nearest'}});
+                const b = cohortPage.box({gi}, {ui});
+                return [b.x + b.width / 2, b.y + b.height / 2];
             }})()""")
             devtools.mouse(page, "mouseMoved", box[0], box[1])
             shown = page.until(f"""(() => {{
@@ -91,8 +105,8 @@ def main(argv):
                                  f"{len(genomes)} genomes")
 
             devtools.click(page, box[0], box[1])
-            marked = page.js("[...document.querySelectorAll('#tracks path.u.sel')].map(e => "
-                             "[+e.parentNode.dataset.g, +e.dataset.u])")
+            marked = page.js("[...document.querySelectorAll('#tracks path.sel')].map(e => "
+                             "[+e.closest('div.row').dataset.g, +e.dataset.u])")
             holders = sorted(genomes.index(x) for x, p in table[unit].items() if p)
             check(sorted(m[0] for m in marked) == holders and all(m[1] == ui for m in marked)
                   and page.js("document.getElementById('tracks').classList.contains('has-sel')"),
@@ -100,7 +114,7 @@ def main(argv):
             if shot:
                 page.screenshot(shot)
             devtools.click(page, box[0], box[1])
-            check(page.js("document.querySelectorAll('#tracks path.u.sel').length") == 0,
+            check(page.js("document.querySelectorAll('#tracks path.sel').length") == 0,
                   "clicking it again clears the mark")
 
             def choose(value):
