@@ -1,8 +1,8 @@
 /* The cohort page (workflow/scripts/cohort_page.py): every genome a track of
    its synteny units in its own order, the neighbour-joining tree beside them,
    the arrangement types, inversions and DCJ distances below. Data: the JSON
-   in #cohort-data. Every track a canvas, the tree and the outlines of the
-   hovered and marked units SVG. */
+   in #cohort-data. The tracks' units on one canvas; the tree and the
+   outlines of the hovered and marked units SVG. */
 'use strict';
 (function () {
     var D = JSON.parse(document.getElementById('cohort-data').textContent);
@@ -86,12 +86,13 @@
         widest = Math.max(widest, total);
     }
 
-    // Every track is a canvas: a hundred genomes of a few hundred units are
-    // tens of thousands of shapes, too many for the page to lay out and
-    // paint as elements in time. Kept per track, in the track's own pixels:
-    // its units in drawing order with their left edge, width and strand (the
-    // mouse finds its unit by a binary search on the left edges), where each
-    // unit sits in it (-1: absent), and where its contigs meet.
+    // The tracks are drawn on one canvas: a hundred genomes of a few hundred
+    // units are tens of thousands of shapes, too many for the page to lay out
+    // and paint as elements in time, and one canvas can fill a unit in every
+    // track at once. Kept per track, in its own pixels: its units in drawing
+    // order with their left edge, width and strand (the mouse finds its unit
+    // by a binary search on the left edges), where each unit sits in it (-1:
+    // absent), and where its contigs meet.
     var track = [];
     var colours = D.units.map(function (_, u) { return colour(u); });
     for (g = 0; g < G; ++g) {
@@ -133,58 +134,69 @@
     }
 
     var dpr = window.devicePixelRatio || 1;
-    var html = ['<svg id="tree" width="' + (TREE_W + 4) + '" height="' + height + '"></svg>'];
+    var html = ['<svg id="tree" width="' + (TREE_W + 4) + '" height="' + height + '"></svg>' +
+                '<canvas id="units" width="' + Math.ceil(TRACK_W * dpr) + '" height="' + Math.ceil(G * ROW * dpr) +
+                '" style="left:' + (TREE_W + LABEL_W) + 'px;top:' + TOP + 'px;width:' + TRACK_W + 'px;height:' +
+                G * ROW + 'px"></canvas>'];
     for (g = 0; g < G; ++g) {
-        html.push('<div class="row" data-g="' + g + '" style="left:' + TREE_W + 'px"><span class="label" style="width:' +
-                  (LABEL_W - 8) + 'px"></span><canvas class="track" width="' + Math.ceil(TRACK_W * dpr) + '" height="' +
-                  Math.ceil(ROW * dpr) + '" style="width:' + TRACK_W + 'px;height:' + ROW + 'px"></canvas></div>');
+        html.push('<div class="row" data-g="' + g + '" style="left:' + TREE_W + 'px;width:' + (LABEL_W + TRACK_W) +
+                  'px"><span class="label" style="width:' + (LABEL_W - 8) + 'px"></span></div>');
     }
     tracks.innerHTML = html.join('');
     var rows = tracks.querySelectorAll('div.row');
+    rows.forEach(function (row, g) { row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')'; });
+    var canvas = document.getElementById('units'), ctx = canvas.getContext('2d');
 
-    function drawTrack(g) {
-        var t = track[g], ctx = rows[g].lastChild.getContext('2d');
+    // Every track in its row: the axes, then each unit filled in all the
+    // tracks that hold it, a thin white edge that tells neighbours apart, and
+    // the dashed lines where a draft's contigs meet.
+    function drawUnits() {
         ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+        ctx.clearRect(0, 0, TRACK_W, G * ROW);
+        var dy = 0;
+        function to(x0, y0, x1, y1, x2, y2, x3, y3, x4, y4) {
+            ctx.moveTo(x0, y0 + dy); ctx.lineTo(x1, y1 + dy); ctx.lineTo(x2, y2 + dy); ctx.lineTo(x3, y3 + dy);
+            ctx.lineTo(x4, y4 + dy);
+            ctx.closePath();
+        }
         ctx.strokeStyle = '#94a3b8';
         ctx.lineWidth = 1;
         ctx.beginPath();
-        ctx.moveTo(0, 12);
-        ctx.lineTo(TRACK_W, 12);
+        for (var g = 0; g < G; ++g) { ctx.moveTo(0, rowOf[g] * ROW + 12); ctx.lineTo(TRACK_W, rowOf[g] * ROW + 12); }
         ctx.stroke();
-        function to(x0, y0, x1, y1, x2, y2, x3, y3, x4, y4) {
-            ctx.moveTo(x0, y0); ctx.lineTo(x1, y1); ctx.lineTo(x2, y2); ctx.lineTo(x3, y3); ctx.lineTo(x4, y4);
-            ctx.closePath();
-        }
-        for (var i = 0; i < t.unit.length; ++i) {
-            ctx.fillStyle = colours[t.unit[i]];
+        for (var u = 0; u < U; ++u) {
+            ctx.fillStyle = colours[u];
             ctx.beginPath();
-            outline(t, i, to);
+            for (g = 0; g < G; ++g) {
+                var i = track[g].at[u];
+                if (i < 0) continue;
+                dy = rowOf[g] * ROW;
+                outline(track[g], i, to);
+            }
             ctx.fill();
         }
-        // The thin white edge that tells neighbours apart, all in one stroke.
         ctx.strokeStyle = '#fff';
         ctx.lineWidth = 0.5;
         ctx.beginPath();
-        for (i = 0; i < t.unit.length; ++i) outline(t, i, to);
-        ctx.stroke();
-        if (t.joins.length) {
-            ctx.strokeStyle = '#1e293b';
-            ctx.lineWidth = 1;
-            ctx.setLineDash([2, 2]);
-            ctx.beginPath();
-            t.joins.forEach(function (jx) { ctx.moveTo(jx, 2); ctx.lineTo(jx, 22); });
-            ctx.stroke();
-            ctx.setLineDash([]);
+        for (g = 0; g < G; ++g) {
+            dy = rowOf[g] * ROW;
+            for (i = 0; i < track[g].unit.length; ++i) outline(track[g], i, to);
         }
+        ctx.stroke();
+        ctx.strokeStyle = '#1e293b';
+        ctx.lineWidth = 1;
+        ctx.setLineDash([2, 2]);
+        ctx.beginPath();
+        for (g = 0; g < G; ++g) {
+            dy = rowOf[g] * ROW;
+            track[g].joins.forEach(function (jx) { ctx.moveTo(jx, dy + 2); ctx.lineTo(jx, dy + 22); });
+        }
+        ctx.stroke();
+        ctx.setLineDash([]);
     }
-    rows.forEach(function (row, g) {
-        row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')';
-        drawTrack(g);
-    });
-    performance.mark('cohort-tracks');
 
-    // The unit under a point of track g (in the canvas's pixels), or -1: the
-    // last unit starting at or before x, if x is within it and y within its
+    // The unit under a point of track g (in its own pixels), or -1: the last
+    // unit starting at or before x, if x is within it and y within its
     // strand's half of the track.
     function unitAt(g, x, y) {
         var t = track[g], lo = 0, hi = t.x.length;
@@ -198,14 +210,15 @@
         return y >= y0 && y <= y0 + 10 ? i : -1;
     }
     function pointed(ev) {
-        var c = ev.target;
-        if (!c.classList || !c.classList.contains('track')) return null;
-        var r = c.getBoundingClientRect(), g = +c.parentNode.getAttribute('data-g');
-        var i = unitAt(g, ev.clientX - r.left, ev.clientY - r.top);
+        if (ev.target !== canvas) return null;
+        var r = canvas.getBoundingClientRect(), y = ev.clientY - r.top, row = Math.floor(y / ROW);
+        if (row < 0 || row >= G) return null;
+        var g = orders[current][row], i = unitAt(g, ev.clientX - r.left, y - row * ROW);
         return i < 0 ? null : { g: g, u: track[g].unit[i] };
     }
 
-    // An outline over a canvas: the hovered unit, or the marked one in a track.
+    // An outline over the canvas, in the row of track g (it moves with the
+    // row): the hovered unit, or the marked one.
     var SVGNS = 'http://www.w3.org/2000/svg';
     function overlay(g, u, cls) {
         var o = document.createElementNS(SVGNS, 'svg'), path = document.createElementNS(SVGNS, 'path');
@@ -214,6 +227,7 @@
         o.setAttribute('height', ROW);
         o.style.left = LABEL_W + 'px';
         path.setAttribute('class', cls);
+        path.setAttribute('data-g', g);
         path.setAttribute('data-u', u);
         path.setAttribute('fill', colours[u]);
         path.setAttribute('d', svgPath(track[g], track[g].at[u]));
@@ -254,6 +268,7 @@
         current = name;
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
         rows.forEach(function (row, g) { row.style.top = (TOP + rowOf[g] * ROW) + 'px'; });
+        drawUnits();
         drawTree(name === 'tree');
         if (tablesDrawn) drawDistances();
     }
@@ -282,7 +297,7 @@
         var at = pointed(ev);
         if (at && hoverAt && at.g === hoverAt.g && at.u === hoverAt.u) return;
         if (hover) { hover.remove(); hover = null; }
-        if (ev.target.classList && ev.target.classList.contains('track')) ev.target.style.cursor = at ? 'pointer' : '';
+        canvas.style.cursor = at ? 'pointer' : '';
         hoverAt = at;
         if (!at) return;
         hover = overlay(at.g, at.u, 'hover');
@@ -372,8 +387,8 @@
         box: function (g, u) {
             var i = track[g].at[u];
             if (i < 0) return null;
-            var r = rows[g].lastChild.getBoundingClientRect(), y0 = track[g].strand[i] > 0 ? 2 : 12;
-            return { x: r.left + track[g].x[i], y: r.top + y0, width: track[g].w[i], height: 10 };
+            var r = canvas.getBoundingClientRect(), y0 = track[g].strand[i] > 0 ? 2 : 12;
+            return { x: r.left + track[g].x[i], y: r.top + rowOf[g] * ROW + y0, width: track[g].w[i], height: 10 };
         }
     };
     // The tracks are shown first; the tables below them (a distance table of

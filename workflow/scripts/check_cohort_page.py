@@ -53,20 +53,23 @@ def main(argv):
         try:
             page = devtools.Page(browser, page_path)
             check(page.until("document.body.dataset.drawn") == "yes", "the page draws its tracks")
-            # The units each track holds, in its order, and that each was drawn:
-            # its canvas is painted at the middle of the unit's box (the
-            # canvas is blank where nothing was drawn).
-            drawn = page.js("""(() => [...document.querySelectorAll('#tracks div.row')].map(r => {
-                const g = +r.dataset.g, c = r.querySelector('canvas'), ctx = c.getContext('2d');
-                const box = c.getBoundingClientRect(), kx = c.width / box.width, ky = c.height / box.height;
-                const units = cohortPage.units(g);
-                const blank = units.filter(u => {
-                    const b = cohortPage.box(g, u);
-                    const x = Math.floor((b.x + b.width / 2 - box.left) * kx), y = Math.floor((b.y + b.height / 2 - box.top) * ky);
-                    return ctx.getImageData(x, y, 1, 1).data[3] === 0;
+            # The units each track holds, and that each was drawn: the canvas
+            # is painted at the middle of the unit's place (it is blank where
+            # nothing was drawn).
+            drawn = page.js("""(() => {
+                const c = document.getElementById('units'), ctx = c.getContext('2d'), box = c.getBoundingClientRect();
+                const kx = c.width / box.width, ky = c.height / box.height;
+                return [...document.querySelectorAll('#tracks div.row')].map(r => {
+                    const g = +r.dataset.g, units = cohortPage.units(g);
+                    const blank = units.filter(u => {
+                        const b = cohortPage.box(g, u);
+                        const x = Math.floor((b.x + b.width / 2 - box.left) * kx);
+                        const y = Math.floor((b.y + b.height / 2 - box.top) * ky);
+                        return ctx.getImageData(x, y, 1, 1).data[3] === 0;
+                    });
+                    return [g, units.sort((a, b) => a - b), blank.length];
                 });
-                return [g, units.sort((a, b) => a - b), blank.length];
-            }))()""")
+            })()""")
             names = {u["name"]: i for i, u in enumerate(data["units"])}
             want = [[gi, sorted(names[u] for u in table if table[u].get(g)), 0] for gi, g in enumerate(genomes)]
             check(drawn == want, f"one track a genome ({len(genomes)}) with its units "
@@ -84,7 +87,7 @@ def main(argv):
             g = max(genomes, key=lambda x: (table[unit].get(x) or ("", "", "", ""))[3] == "-")
             gi = genomes.index(g)
             box = page.js(f"""(() => {{
-                document.querySelector('#tracks div.row[data-g="{gi}"] canvas')
+                document.querySelector('#tracks div.row[data-g="{gi}"]')
                     .scrollIntoView({{block: 'center', inline: 'nearest'}});
                 const b = cohortPage.box({gi}, {ui});
                 return [b.x + b.width / 2, b.y + b.height / 2];
@@ -106,7 +109,7 @@ def main(argv):
 
             devtools.click(page, box[0], box[1])
             marked = page.js("[...document.querySelectorAll('#tracks path.sel')].map(e => "
-                             "[+e.closest('div.row').dataset.g, +e.dataset.u])")
+                             "[+e.dataset.g, +e.dataset.u])")
             holders = sorted(genomes.index(x) for x, p in table[unit].items() if p)
             check(sorted(m[0] for m in marked) == holders and all(m[1] == ui for m in marked)
                   and page.js("document.getElementById('tracks').classList.contains('has-sel')"),
@@ -121,11 +124,35 @@ def main(argv):
                 page.js(f"(() => {{ const s = document.getElementById('order'); s.value = '{value}'; "
                         f"s.dispatchEvent(new Event('change')); }})()")
 
+            # Each track's pixels, from the top of its label's row: a
+            # reordered track must be drawn the same where its label went.
+            pixels = """(() => {
+                const c = document.getElementById('units'), ctx = c.getContext('2d'), box = c.getBoundingClientRect();
+                const k = c.height / box.height;
+                return [...document.querySelectorAll('#tracks div.row')].map(r => {
+                    const top = Math.round((r.getBoundingClientRect().top - box.top) * k);
+                    const d = ctx.getImageData(0, top, c.width, Math.round(24 * k)).data;
+                    let h = 0;
+                    for (let i = 0; i < d.length; ++i) h = (Math.imul(h, 31) + d[i] * (i % 9 + 1)) | 0;
+                    return h;
+                });
+            })()"""
+            before = page.js(pixels)
             by_name = sorted(range(len(genomes)), key=lambda k: genomes[k])
             dcj_rows = "[...document.querySelectorAll('#dcj tbody th')].map(t => t.textContent)"
             choose("name")
-            check(page.js(rows) == by_name and page.js(dcj_rows) == [genomes[k] for k in by_name],
-                  "ordering by name moves the tracks and the distance table's rows")
+            check(page.js(rows) == by_name and page.js(pixels) == before and len(set(before)) == len(genomes)
+                  and page.js(dcj_rows) == [genomes[k] for k in by_name],
+                  "ordering by name moves the tracks (as drawn) and the distance table's rows")
+            # The mouse finds the unit in its genome's new place.
+            box = page.js(f"(() => {{ const b = cohortPage.box({gi}, {ui}); "
+                          f"return [b.x + b.width / 2, b.y + b.height / 2]; }})()")
+            devtools.mouse(page, "mouseMoved", box[0], box[1])
+            here = page.until(f"""(() => {{
+                const h = document.querySelector('#info h3'), r = document.querySelector('#info tr.here');
+                return h && h.textContent == {json.dumps(unit)} && r ? r.firstChild.textContent : null;
+            }})()""", timeout=5)
+            check(here == g, f"after the reordering, hovering {unit} in {g} still finds it there")
             choose("tree")
             check(page.js(rows) == data["treeOrder"] and page.js("document.querySelectorAll('#tree line').length") > 0,
                   "ordering by the tree puts them back and draws the tree")
