@@ -75,7 +75,7 @@ def main():
             reorder = p.js("(() => { const t = performance.now(); cohortPage.arrange('name'); "
                            "return performance.now() - t; })()")
             hover = p.js("""(() => {
-                const c = document.querySelector('#tracks div.row canvas'), g = +c.parentNode.dataset.g;
+                const c = document.getElementById('units'), g = cohortPage.order()[0];
                 const b = cohortPage.box(g, cohortPage.units(g)[0]);
                 const t = performance.now();
                 c.dispatchEvent(new MouseEvent('mousemove', {bubbles: true, clientX: b.x + b.width / 2,

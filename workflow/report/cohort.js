@@ -117,9 +117,12 @@
     performance.mark('cohort-built');
 
     // A unit's arrow: forward ones above the axis pointing right, reversed
-    // ones below it pointing left; the head at most 5 px long.
-    function outline(t, i, to) {
-        var x = t.x[i], w = t.w[i], a = Math.min(5, w / 2), y0 = t.strand[i] > 0 ? 2 : 12, ym = y0 + 5, y1 = y0 + 10;
+    // ones below it pointing left; the head at most 5 px long. Drawn on the
+    // canvas inset by e px all round, so that neighbours stay apart by a thin
+    // white edge without stroking every shape.
+    function outline(t, i, to, e) {
+        var x = t.x[i] + e, w = t.w[i] - 2 * e, a = Math.min(5, w / 2), y0 = (t.strand[i] > 0 ? 2 : 12) + e;
+        var ym = y0 + 5 - e, y1 = y0 + 10 - 2 * e;
         if (t.strand[i] > 0) to(x, y0, x + w - a, y0, x + w, ym, x + w - a, y1, x, y1);
         else to(x + w, y0, x + a, y0, x, ym, x + a, y1, x + w, y1);
     }
@@ -129,7 +132,7 @@
             var c = arguments;
             d = 'M' + c[0] + ' ' + c[1] + 'L' + c[2] + ' ' + c[3] + 'L' + c[4] + ' ' + c[5] + 'L' + c[6] + ' ' +
                 c[7] + 'L' + c[8] + ' ' + c[9] + 'Z';
-        });
+        }, 0);
         return d;
     }
 
@@ -147,9 +150,11 @@
     rows.forEach(function (row, g) { row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')'; });
     var canvas = document.getElementById('units'), ctx = canvas.getContext('2d');
 
-    // Every track in its row: the axes, then each unit filled in all the
-    // tracks that hold it, a thin white edge that tells neighbours apart, and
-    // the dashed lines where a draft's contigs meet.
+    // Every track in its row: the axes, each unit filled in all the tracks
+    // that hold it at once, and the dashed lines where a draft's contigs
+    // meet. Nothing is drawn across rows, so reordering the tracks moves
+    // their rows of pixels (drawn[g]: the row track g was drawn in).
+    var drawn = null;
     function drawUnits() {
         ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
         ctx.clearRect(0, 0, TRACK_W, G * ROW);
@@ -171,20 +176,11 @@
                 var i = track[g].at[u];
                 if (i < 0) continue;
                 dy = rowOf[g] * ROW;
-                outline(track[g], i, to);
+                outline(track[g], i, to, 0.25);
             }
             ctx.fill();
         }
-        ctx.strokeStyle = '#fff';
-        ctx.lineWidth = 0.5;
-        ctx.beginPath();
-        for (g = 0; g < G; ++g) {
-            dy = rowOf[g] * ROW;
-            for (i = 0; i < track[g].unit.length; ++i) outline(track[g], i, to);
-        }
-        ctx.stroke();
         ctx.strokeStyle = '#1e293b';
-        ctx.lineWidth = 1;
         ctx.setLineDash([2, 2]);
         ctx.beginPath();
         for (g = 0; g < G; ++g) {
@@ -193,6 +189,18 @@
         }
         ctx.stroke();
         ctx.setLineDash([]);
+        drawn = rowOf.slice();
+    }
+    function moveUnits() {
+        if (!drawn || ROW * dpr !== Math.round(ROW * dpr)) { drawUnits(); return; }
+        var copy = document.createElement('canvas'), h = ROW * dpr;
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        copy.getContext('2d').drawImage(canvas, 0, 0);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        for (var g = 0; g < G; ++g) ctx.drawImage(copy, 0, drawn[g] * h, canvas.width, h, 0, rowOf[g] * h, canvas.width, h);
+        drawn = rowOf.slice();
     }
 
     // The unit under a point of track g (in its own pixels), or -1: the last
@@ -268,7 +276,7 @@
         current = name;
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
         rows.forEach(function (row, g) { row.style.top = (TOP + rowOf[g] * ROW) + 'px'; });
-        drawUnits();
+        moveUnits();
         drawTree(name === 'tree');
         if (tablesDrawn) drawDistances();
     }
