@@ -74,8 +74,6 @@
     var tracks = document.getElementById('tracks');
     var info = document.getElementById('info');
     var height = TOP * 2 + G * ROW;
-    tracks.style.width = (TREE_W + LABEL_W + TRACK_W + 10) + 'px';
-    tracks.style.height = height + 'px';
 
     // The widest genome sets the scale: units drawn at their reference length.
     var layout = [], widest = 1;
@@ -84,7 +82,32 @@
         list.forEach(function (p) { if (prev >= 0 && p[1] !== prev) total += 1; prev = p[1]; total += D.units[p[0]].length; });
         layout.push(list);
         widest = Math.max(widest, total);
+        // At least 2 px a unit, so that every unit can be seen and pointed at.
+        TRACK_W = Math.max(TRACK_W, 2 * list.length + GAP_PX * D.records[g]);
     }
+    // But a unit is never narrower than 1 px, and a cohort of hundreds of
+    // units has many that are smaller than that at full scale: the scale
+    // shrinks (by a factor found by halving) until every track, with its
+    // widened units and the gaps between its contigs, fits in the width.
+    function fits(k) {
+        for (var g = 0; g < G; ++g) {
+            var room = TRACK_W - GAP_PX * D.records[g], scale = k * room / widest, total = 0;
+            for (var i = 0; i < layout[g].length; ++i) total += Math.max(1, D.units[layout[g][i][0]].length * scale);
+            if (total > room) return false;
+        }
+        return true;
+    }
+    var shrink = 1;
+    if (!fits(1)) {
+        var lo = 0, hi = 1;
+        for (var step = 0; step < 30; ++step) {
+            var mid = (lo + hi) / 2;
+            if (fits(mid)) lo = mid; else hi = mid;
+        }
+        shrink = lo;
+    }
+    tracks.style.width = (TREE_W + LABEL_W + TRACK_W + 10) + 'px';
+    tracks.style.height = height + 'px';
 
     // The tracks are drawn on one canvas: a hundred genomes of a few hundred
     // units are tens of thousands of shapes, too many for the page to lay out
@@ -100,7 +123,7 @@
             unit: new Int32Array(n), x: new Float64Array(n), w: new Float64Array(n), strand: new Int8Array(n),
             at: new Int32Array(U).fill(-1), joins: []
         };
-        var x = 0, record = -1, scale = (TRACK_W - GAP_PX * D.records[g]) / widest;
+        var x = 0, record = -1, scale = shrink * (TRACK_W - GAP_PX * D.records[g]) / widest;
         for (var i = 0; i < n; ++i) {
             var p = layout[g][i];
             if (record >= 0 && p[1] !== record) {

@@ -86,12 +86,19 @@ def main(argv):
             ui = names[unit]
             g = max(genomes, key=lambda x: (table[unit].get(x) or ("", "", "", ""))[3] == "-")
             gi = genomes.index(g)
-            box = page.js(f"""(() => {{
-                document.querySelector('#tracks div.row[data-g="{gi}"]')
-                    .scrollIntoView({{block: 'center', inline: 'nearest'}});
-                const b = cohortPage.box({gi}, {ui});
+            # Scrolled to as a reader would: its track into the middle of the
+            # tracks' pane, then the pane sideways until the unit is in it.
+            to_unit = f"""(() => {{
+                document.querySelector('#tracks div.row[data-g="{gi}"]').scrollIntoView({{block: 'center'}});
+                const pane = document.querySelector('.tracks'), r = pane.getBoundingClientRect();
+                let b = cohortPage.box({gi}, {ui});
+                if (b.x < r.left || b.x + b.width > r.right) {{
+                    pane.scrollLeft += b.x - (r.left + r.right) / 2;
+                    b = cohortPage.box({gi}, {ui});
+                }}
                 return [b.x + b.width / 2, b.y + b.height / 2];
-            }})()""")
+            }})()"""
+            box = page.js(to_unit)
             devtools.mouse(page, "mouseMoved", box[0], box[1])
             shown = page.until(f"""(() => {{
                 const h = document.querySelector('#info h3');
@@ -145,8 +152,7 @@ def main(argv):
                   and page.js(dcj_rows) == [genomes[k] for k in by_name],
                   "ordering by name moves the tracks (as drawn) and the distance table's rows")
             # The mouse finds the unit in its genome's new place.
-            box = page.js(f"(() => {{ const b = cohortPage.box({gi}, {ui}); "
-                          f"return [b.x + b.width / 2, b.y + b.height / 2]; }})()")
+            box = page.js(to_unit)
             devtools.mouse(page, "mouseMoved", box[0], box[1])
             here = page.until(f"""(() => {{
                 const h = document.querySelector('#info h3'), r = document.querySelector('#info tr.here');
