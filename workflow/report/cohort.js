@@ -249,20 +249,14 @@
     }
 
     // An outline over the canvas, in the row of track g (it moves with the
-    // row): the hovered unit, or the marked one.
-    var SVGNS = 'http://www.w3.org/2000/svg';
+    // row): the hovered unit, or the marked one. Made from markup (numbers
+    // and a colour only), which gives it the SVG namespace.
+    var maker = document.createElement('div');
     function overlay(g, u, cls) {
-        var o = document.createElementNS(SVGNS, 'svg'), path = document.createElementNS(SVGNS, 'path');
-        o.setAttribute('class', 'over');
-        o.setAttribute('width', TRACK_W);
-        o.setAttribute('height', ROW);
-        o.style.left = LABEL_W + 'px';
-        path.setAttribute('class', cls);
-        path.setAttribute('data-g', g);
-        path.setAttribute('data-u', u);
-        path.setAttribute('fill', colours[u]);
-        path.setAttribute('d', svgPath(track[g], track[g].at[u]));
-        o.appendChild(path);
+        maker.innerHTML = '<svg class="over" width="' + TRACK_W + '" height="' + ROW + '" style="left:' + LABEL_W +
+            'px"><path class="' + cls + '" data-g="' + g + '" data-u="' + u + '" fill="' + colours[u] + '" d="' +
+            svgPath(track[g], track[g].at[u]) + '"/></svg>';
+        var o = maker.firstChild;
         rows[g].appendChild(o);
         return o;
     }
