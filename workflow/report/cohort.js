@@ -159,9 +159,11 @@
         return d;
     }
 
-    var dpr = window.devicePixelRatio || 1;
+    // The canvas's pixels a CSS pixel: the screen's, rounded so that a row
+    // is a whole number of them (rows are copied as pixels).
+    var dpr = Math.max(1, Math.round((window.devicePixelRatio || 1) * ROW)) / ROW, RH = ROW * dpr;
     var html = ['<svg id="tree" width="' + (TREE_W + 4) + '" height="' + height + '"></svg>' +
-                '<canvas id="units" width="' + Math.ceil(TRACK_W * dpr) + '" height="' + Math.ceil(G * ROW * dpr) +
+                '<canvas id="units" width="' + Math.ceil(TRACK_W * dpr) + '" height="' + G * RH +
                 '" style="left:' + (TREE_W + LABEL_W) + 'px;top:' + TOP + 'px;width:' + TRACK_W + 'px;height:' +
                 G * ROW + 'px"></canvas>'];
     for (g = 0; g < G; ++g) {
@@ -173,14 +175,16 @@
     rows.forEach(function (row, g) { row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')'; });
     var canvas = document.getElementById('units'), ctx = canvas.getContext('2d');
 
-    // Every track in its row: the axes, each unit filled in all the tracks
-    // that hold it at once, and the dashed lines where a draft's contigs
-    // meet. Nothing is drawn across rows, so reordering the tracks moves
-    // their rows of pixels (drawn[g]: the row track g was drawn in).
-    var drawn = null;
-    function drawUnits() {
+    // Every track is drawn once, in genome order, on a canvas of its own off
+    // the page: the axes, each unit filled in all the tracks that hold it at
+    // once, and the dashed lines where a draft's contigs meet. Nothing is
+    // drawn across rows, so showing the tracks in any order is copying rows
+    // of pixels from it.
+    var source = document.createElement('canvas');
+    source.width = canvas.width;
+    source.height = canvas.height;
+    (function drawUnits(ctx) {
         ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-        ctx.clearRect(0, 0, TRACK_W, G * ROW);
         var dy = 0;
         function to(x0, y0, x1, y1, x2, y2, x3, y3, x4, y4) {
             ctx.moveTo(x0, y0 + dy); ctx.lineTo(x1, y1 + dy); ctx.lineTo(x2, y2 + dy); ctx.lineTo(x3, y3 + dy);
@@ -190,7 +194,7 @@
         ctx.strokeStyle = '#94a3b8';
         ctx.lineWidth = 1;
         ctx.beginPath();
-        for (var g = 0; g < G; ++g) { ctx.moveTo(0, rowOf[g] * ROW + 12); ctx.lineTo(TRACK_W, rowOf[g] * ROW + 12); }
+        for (var g = 0; g < G; ++g) { ctx.moveTo(0, g * ROW + 12); ctx.lineTo(TRACK_W, g * ROW + 12); }
         ctx.stroke();
         for (var u = 0; u < U; ++u) {
             ctx.fillStyle = colours[u];
@@ -198,7 +202,7 @@
             for (g = 0; g < G; ++g) {
                 var i = track[g].at[u];
                 if (i < 0) continue;
-                dy = rowOf[g] * ROW;
+                dy = g * ROW;
                 outline(track[g], i, to, 0.25);
             }
             ctx.fill();
@@ -207,23 +211,14 @@
         ctx.setLineDash([2, 2]);
         ctx.beginPath();
         for (g = 0; g < G; ++g) {
-            dy = rowOf[g] * ROW;
+            dy = g * ROW;
             track[g].joins.forEach(function (jx) { ctx.moveTo(jx, dy + 2); ctx.lineTo(jx, dy + 22); });
         }
         ctx.stroke();
-        ctx.setLineDash([]);
-        drawn = rowOf.slice();
-    }
-    function moveUnits() {
-        if (!drawn || ROW * dpr !== Math.round(ROW * dpr)) { drawUnits(); return; }
-        var copy = document.createElement('canvas'), h = ROW * dpr;
-        copy.width = canvas.width;
-        copy.height = canvas.height;
-        copy.getContext('2d').drawImage(canvas, 0, 0);
-        ctx.setTransform(1, 0, 0, 1, 0, 0);
+    })(source.getContext('2d'));
+    function showUnits() {
         ctx.clearRect(0, 0, canvas.width, canvas.height);
-        for (var g = 0; g < G; ++g) ctx.drawImage(copy, 0, drawn[g] * h, canvas.width, h, 0, rowOf[g] * h, canvas.width, h);
-        drawn = rowOf.slice();
+        for (var g = 0; g < G; ++g) ctx.drawImage(source, 0, g * RH, canvas.width, RH, 0, rowOf[g] * RH, canvas.width, RH);
     }
 
     // The unit under a point of track g (in its own pixels), or -1: the last
@@ -293,7 +288,7 @@
         current = name;
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
         rows.forEach(function (row, g) { row.style.top = (TOP + rowOf[g] * ROW) + 'px'; });
-        moveUnits();
+        showUnits();
         drawTree(name === 'tree');
         if (tablesDrawn) drawDistances();
     }

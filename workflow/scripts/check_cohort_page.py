@@ -160,7 +160,8 @@ def main(argv):
             }})()""", timeout=5)
             check(here == g, f"after the reordering, hovering {unit} in {g} still finds it there")
             choose("tree")
-            check(page.js(rows) == data["treeOrder"] and page.js("document.querySelectorAll('#tree line').length") > 0,
+            check(page.js(rows) == data["treeOrder"] and page.js(pixels) == before
+                  and page.js("document.querySelectorAll('#tree line').length") > 0,
                   "ordering by the tree puts them back and draws the tree")
             errors = page.errors()
             check(not errors, "no JavaScript error" if not errors else "JavaScript errors: " + " | ".join(errors)[:500])
