@@ -5,15 +5,16 @@ against the spineCohort tables it was made from.
     check_cohort_page.py PAGE.html PREFIX [SCREENSHOT.png] [CHROMIUM]
 
 Checks, with real mouse events where a reader would use the mouse:
-  - every genome has its track, one unit drawn for every line of
-    PREFIX.units.tsv whose genome holds the unit, and the tracks are first in
-    the leaf order of PREFIX.tree.nwk;
+  - every genome has its track with the units PREFIX.units.tsv places in
+    it, each painted on the page's canvas where the page puts it, and the
+    tracks are first in the leaf order of PREFIX.tree.nwk;
   - hovering a unit shows, for every genome, its record, start, end and
     strand as PREFIX.units.tsv gives them ("absent" where the genome lacks it);
   - clicking a unit marks it in every track that holds it and nothing else;
     clicking it again clears the mark;
-  - ordering by name and back by the tree moves the tracks and the distance
-    table's rows;
+  - ordering by name and back by the tree moves the tracks (each drawn the
+    same in its new row) and the distance table's rows, and the mouse finds a
+    unit in its track's new place;
   - no JavaScript error.
 Prints one line a check and "N passed, N failed"; exits 1 when any failed.
 """
