@@ -70,13 +70,16 @@ def main():
             if p.until("window.cohortDrawn", timeout=60) is None:
                 sys.exit("cohort-page-bench: the page did not draw its tracks in 60 s")
             shown = p.js("window.cohortDrawn")
-            paths = p.js("document.querySelectorAll('#tracks path.u').length")
+            paths = p.js("[...document.querySelectorAll('#tracks div.row')]"
+                         ".reduce((n, r) => n + cohortPage.units(+r.dataset.g).length, 0)")
             reorder = p.js("(() => { const t = performance.now(); cohortPage.arrange('name'); "
                            "return performance.now() - t; })()")
             hover = p.js("""(() => {
-                const el = document.querySelector('#tracks path.u');
+                const c = document.getElementById('units'), g = cohortPage.order()[0];
+                const b = cohortPage.box(g, cohortPage.units(g)[0]);
                 const t = performance.now();
-                el.dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));
+                c.dispatchEvent(new MouseEvent('mousemove', {bubbles: true, clientX: b.x + b.width / 2,
+                                                             clientY: b.y + b.height / 2}));
                 document.getElementById('info').getBoundingClientRect();
                 return performance.now() - t; })()""")
             errors = p.errors()

@@ -1,7 +1,8 @@
 /* The cohort page (workflow/scripts/cohort_page.py): every genome a track of
    its synteny units in its own order, the neighbour-joining tree beside them,
    the arrangement types, inversions and DCJ distances below. Data: the JSON
-   in #cohort-data. Hand-written SVG: one path a unit and genome. */
+   in #cohort-data. The tracks' units on one canvas; the tree and the
+   outlines of the hovered and marked units SVG. */
 'use strict';
 (function () {
     var D = JSON.parse(document.getElementById('cohort-data').textContent);
@@ -63,18 +64,16 @@
         '<option value="type">arrangement type</option></select></label>' +
         '<span class="hint">Hover a unit to see it in every genome; click it to mark it in every track ' +
         '(click again or on the background to clear).</span></div>' +
-        '<div class="main"><div class="tracks"><svg id="tracks"></svg></div>' +
+        '<div class="main"><div class="tracks"><div id="tracks"></div></div>' +
         '<aside id="info"><p class="hint">Hover a unit.</p></aside></div>' +
         '<h2>Arrangement types</h2><div id="types"></div>' +
         '<h2>Inversions</h2><div id="inversions"></div>' +
         '<h2>DCJ distances</h2><p class="hint">Double-cut-and-join operations between the circular ' +
         'orders of the units both genomes hold; rows and columns in the tracks\' order.</p><div id="dcj"></div>';
 
-    var svg = document.getElementById('tracks');
+    var tracks = document.getElementById('tracks');
     var info = document.getElementById('info');
     var height = TOP * 2 + G * ROW;
-    svg.setAttribute('width', TREE_W + LABEL_W + TRACK_W + 10);
-    svg.setAttribute('height', height);
 
     // The widest genome sets the scale: units drawn at their reference length.
     var layout = [], widest = 1;
@@ -83,39 +82,179 @@
         list.forEach(function (p) { if (prev >= 0 && p[1] !== prev) total += 1; prev = p[1]; total += D.units[p[0]].length; });
         layout.push(list);
         widest = Math.max(widest, total);
+        // At least 2 px a unit, so that every unit can be seen and pointed at.
+        TRACK_W = Math.max(TRACK_W, 2 * list.length + GAP_PX * D.records[g]);
     }
+    // But a unit is never narrower than 1 px, and a cohort of hundreds of
+    // units has many that are smaller than that at full scale: the scale
+    // shrinks (by a factor found by halving) until every track, with its
+    // widened units and the gaps between its contigs, fits in the width.
+    function fits(k) {
+        for (var g = 0; g < G; ++g) {
+            var room = TRACK_W - GAP_PX * D.records[g], scale = k * room / widest, total = 0;
+            for (var i = 0; i < layout[g].length; ++i) total += Math.max(1, D.units[layout[g][i][0]].length * scale);
+            if (total > room) return false;
+        }
+        return true;
+    }
+    var shrink = 1;
+    if (!fits(1)) {
+        var lo = 0, hi = 1;
+        for (var step = 0; step < 30; ++step) {
+            var mid = (lo + hi) / 2;
+            if (fits(mid)) lo = mid; else hi = mid;
+        }
+        shrink = lo;
+    }
+    tracks.style.width = (TREE_W + LABEL_W + TRACK_W + 10) + 'px';
+    tracks.style.height = height + 'px';
 
-    // The tracks: built as one string (numbers only), the names set as text.
-    var parts = ['<g id="tree"></g>'];
-    var elements = D.units.map(function () { return []; });
+    // The tracks are drawn on one canvas: a hundred genomes of a few hundred
+    // units are tens of thousands of shapes, too many for the page to lay out
+    // and paint as elements in time, and one canvas can fill a unit in every
+    // track at once. Kept per track, in its own pixels: its units in drawing
+    // order with their left edge, width and strand (the mouse finds its unit
+    // by a binary search on the left edges), where each unit sits in it (-1:
+    // absent), and where its contigs meet.
+    var track = [];
+    var colours = D.units.map(function (_, u) { return colour(u); });
     for (g = 0; g < G; ++g) {
-        parts.push('<g class="row" data-g="' + g + '"><text class="label" x="' + (TREE_W + LABEL_W - 8) +
-                   '" y="15"></text><line class="axis" x1="' + (TREE_W + LABEL_W) + '" x2="' + (TREE_W + LABEL_W + TRACK_W) +
-                   '" y1="12" y2="12"/>');
-        var x = TREE_W + LABEL_W, record = -1, scale = (TRACK_W - GAP_PX * D.records[g]) / widest;
-        layout[g].forEach(function (p) {
+        var n = layout[g].length, t = {
+            unit: new Int32Array(n), x: new Float64Array(n), w: new Float64Array(n), strand: new Int8Array(n),
+            at: new Int32Array(U).fill(-1), joins: []
+        };
+        var x = 0, record = -1, scale = shrink * (TRACK_W - GAP_PX * D.records[g]) / widest;
+        for (var i = 0; i < n; ++i) {
+            var p = layout[g][i];
             if (record >= 0 && p[1] !== record) {
-                parts.push('<line class="contig" x1="' + (x + GAP_PX / 2) + '" x2="' + (x + GAP_PX / 2) + '" y1="2" y2="22"/>');
+                t.joins.push(x + GAP_PX / 2);
                 x += GAP_PX;
             }
             record = p[1];
-            var w = Math.max(1, D.units[p[0]].length * scale), a = Math.min(5, w / 2);
-            var y0 = p[4] > 0 ? 2 : 12, y1 = y0 + 10, ym = y0 + 5, d;
-            if (p[4] > 0) d = 'M' + x + ' ' + y0 + 'H' + (x + w - a) + 'L' + (x + w) + ' ' + ym + 'L' + (x + w - a) + ' ' + y1 + 'H' + x + 'Z';
-            else d = 'M' + (x + w) + ' ' + y0 + 'H' + (x + a) + 'L' + x + ' ' + ym + 'L' + (x + a) + ' ' + y1 + 'H' + (x + w) + 'Z';
-            parts.push('<path class="u" data-u="' + p[0] + '" fill="' + colour(p[0]) + '" d="' + d + '"/>');
+            var w = Math.max(1, D.units[p[0]].length * scale);
+            t.unit[i] = p[0]; t.x[i] = x; t.w[i] = w; t.strand[i] = p[4]; t.at[p[0]] = i;
             x += w;
-        });
-        parts.push('</g>');
+        }
+        track.push(t);
     }
     performance.mark('cohort-built');
-    svg.innerHTML = parts.join('');
-    performance.mark('cohort-svg');
-    var rows = svg.querySelectorAll('g.row');
-    rows.forEach(function (row, g) {
-        row.querySelector('text').textContent = D.genomes[g] + ' (' + D.types[g] + ')';
-        row.querySelectorAll('path.u').forEach(function (el) { elements[+el.getAttribute('data-u')].push(el); });
-    });
+
+    // A unit's arrow: forward ones above the axis pointing right, reversed
+    // ones below it pointing left; the head at most 5 px long. Drawn on the
+    // canvas inset by e px all round, so that neighbours stay apart by a thin
+    // white edge without stroking every shape.
+    function outline(t, i, to, e) {
+        var x = t.x[i] + e, w = t.w[i] - 2 * e, a = Math.min(5, w / 2), y0 = (t.strand[i] > 0 ? 2 : 12) + e;
+        var ym = y0 + 5 - e, y1 = y0 + 10 - 2 * e;
+        if (t.strand[i] > 0) to(x, y0, x + w - a, y0, x + w, ym, x + w - a, y1, x, y1);
+        else to(x + w, y0, x + a, y0, x, ym, x + a, y1, x + w, y1);
+    }
+    function svgPath(t, i) {
+        var d;
+        outline(t, i, function () {
+            var c = arguments;
+            d = 'M' + c[0] + ' ' + c[1] + 'L' + c[2] + ' ' + c[3] + 'L' + c[4] + ' ' + c[5] + 'L' + c[6] + ' ' +
+                c[7] + 'L' + c[8] + ' ' + c[9] + 'Z';
+        }, 0);
+        return d;
+    }
+
+    // The canvas's pixels a CSS pixel: the screen's, rounded so that a row
+    // is a whole number of them (rows are copied as pixels).
+    var dpr = Math.max(1, Math.round((window.devicePixelRatio || 1) * ROW)) / ROW, RH = ROW * dpr;
+    var html = ['<svg id="tree" width="' + (TREE_W + 4) + '" height="' + height + '"></svg>' +
+                '<canvas id="units" width="' + Math.ceil(TRACK_W * dpr) + '" height="' + G * RH +
+                '" style="left:' + (TREE_W + LABEL_W) + 'px;top:' + TOP + 'px;width:' + TRACK_W + 'px;height:' +
+                G * ROW + 'px"></canvas>'];
+    for (g = 0; g < G; ++g) {
+        html.push('<div class="row" data-g="' + g + '" style="left:' + TREE_W + 'px;width:' + (LABEL_W + TRACK_W) +
+                  'px"><span class="label" style="width:' + (LABEL_W - 8) + 'px"></span></div>');
+    }
+    tracks.innerHTML = html.join('');
+    var rows = tracks.querySelectorAll('div.row');
+    rows.forEach(function (row, g) { row.firstChild.textContent = D.genomes[g] + ' (' + D.types[g] + ')'; });
+    var canvas = document.getElementById('units'), ctx = canvas.getContext('2d');
+
+    // Every track is drawn once, in genome order, on a canvas of its own off
+    // the page: the axes, each unit filled in all the tracks that hold it at
+    // once, and the dashed lines where a draft's contigs meet. Nothing is
+    // drawn across rows, so showing the tracks in any order is copying rows
+    // of pixels from it.
+    var source = document.createElement('canvas');
+    source.width = canvas.width;
+    source.height = canvas.height;
+    (function drawUnits(ctx) {
+        ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+        var dy = 0;
+        function to(x0, y0, x1, y1, x2, y2, x3, y3, x4, y4) {
+            ctx.moveTo(x0, y0 + dy); ctx.lineTo(x1, y1 + dy); ctx.lineTo(x2, y2 + dy); ctx.lineTo(x3, y3 + dy);
+            ctx.lineTo(x4, y4 + dy);
+            ctx.closePath();
+        }
+        ctx.strokeStyle = '#94a3b8';
+        ctx.lineWidth = 1;
+        ctx.beginPath();
+        for (var g = 0; g < G; ++g) { ctx.moveTo(0, g * ROW + 12); ctx.lineTo(TRACK_W, g * ROW + 12); }
+        ctx.stroke();
+        for (var u = 0; u < U; ++u) {
+            ctx.fillStyle = colours[u];
+            ctx.beginPath();
+            for (g = 0; g < G; ++g) {
+                var i = track[g].at[u];
+                if (i < 0) continue;
+                dy = g * ROW;
+                outline(track[g], i, to, 0.25);
+            }
+            ctx.fill();
+        }
+        ctx.strokeStyle = '#1e293b';
+        ctx.setLineDash([2, 2]);
+        ctx.beginPath();
+        for (g = 0; g < G; ++g) {
+            dy = g * ROW;
+            track[g].joins.forEach(function (jx) { ctx.moveTo(jx, dy + 2); ctx.lineTo(jx, dy + 22); });
+        }
+        ctx.stroke();
+    })(source.getContext('2d'));
+    function showUnits() {
+        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        for (var g = 0; g < G; ++g) ctx.drawImage(source, 0, g * RH, canvas.width, RH, 0, rowOf[g] * RH, canvas.width, RH);
+    }
+
+    // The unit under a point of track g (in its own pixels), or -1: the last
+    // unit starting at or before x, if x is within it and y within its
+    // strand's half of the track.
+    function unitAt(g, x, y) {
+        var t = track[g], lo = 0, hi = t.x.length;
+        while (lo < hi) {
+            var mid = (lo + hi) >> 1;
+            if (t.x[mid] <= x) lo = mid + 1; else hi = mid;
+        }
+        var i = lo - 1;
+        if (i < 0 || x >= t.x[i] + t.w[i]) return -1;
+        var y0 = t.strand[i] > 0 ? 2 : 12;
+        return y >= y0 && y <= y0 + 10 ? i : -1;
+    }
+    function pointed(ev) {
+        if (ev.target !== canvas) return null;
+        var r = canvas.getBoundingClientRect(), y = ev.clientY - r.top, row = Math.floor(y / ROW);
+        if (row < 0 || row >= G) return null;
+        var g = orders[current][row], i = unitAt(g, ev.clientX - r.left, y - row * ROW);
+        return i < 0 ? null : { g: g, u: track[g].unit[i] };
+    }
+
+    // An outline over the canvas, in the row of track g (it moves with the
+    // row): the hovered unit, or the marked one. Made from markup (numbers
+    // and a colour only), which gives it the SVG namespace.
+    var maker = document.createElement('div');
+    function overlay(g, u, cls) {
+        maker.innerHTML = '<svg class="over" width="' + TRACK_W + '" height="' + ROW + '" style="left:' + LABEL_W +
+            'px"><path class="' + cls + '" data-g="' + g + '" data-u="' + u + '" fill="' + colours[u] + '" d="' +
+            svgPath(track[g], track[g].at[u]) + '"/></svg>';
+        var o = maker.firstChild;
+        rows[g].appendChild(o);
+        return o;
+    }
 
     function drawTree(show) {
         var t = document.getElementById('tree');
@@ -148,7 +287,8 @@
     function arrange(name) {
         current = name;
         orders[name].forEach(function (g, r) { rowOf[g] = r; });
-        rows.forEach(function (row, g) { row.setAttribute('transform', 'translate(0,' + (TOP + rowOf[g] * ROW) + ')'); });
+        rows.forEach(function (row, g) { row.style.top = (TOP + rowOf[g] * ROW) + 'px'; });
+        showUnits();
         drawTree(name === 'tree');
         if (tablesDrawn) drawDistances();
     }
@@ -172,24 +312,36 @@
         info.innerHTML = h.join('');
         shown = u;
     }
-    svg.addEventListener('mouseover', function (ev) {
-        var t = ev.target;
-        if (!t.classList || !t.classList.contains('u')) return;
-        var u = +t.getAttribute('data-u'), g = +t.parentNode.getAttribute('data-g');
-        showUnit(u, g);
+    var hover = null, hoverAt = null;
+    tracks.addEventListener('mousemove', function (ev) {
+        var at = pointed(ev);
+        if (at && hoverAt && at.g === hoverAt.g && at.u === hoverAt.u) return;
+        if (hover) { hover.remove(); hover = null; }
+        canvas.style.cursor = at ? 'pointer' : '';
+        hoverAt = at;
+        if (!at) return;
+        hover = overlay(at.g, at.u, 'hover');
+        showUnit(at.u, at.g);
+    });
+    tracks.addEventListener('mouseleave', function () {
+        if (hover) { hover.remove(); hover = null; }
+        hoverAt = null;
     });
 
-    // Click: the unit marked in every track.
-    var marked = -1;
+    // Click: the unit marked in every track, drawn over the faded tracks.
+    var marked = -1, marks = [];
     function mark(u) {
-        if (marked >= 0) elements[marked].forEach(function (el) { el.classList.remove('sel'); });
+        marks.forEach(function (o) { o.remove(); });
+        marks = [];
         marked = u === marked ? -1 : u;
-        if (marked >= 0) elements[marked].forEach(function (el) { el.classList.add('sel'); });
-        svg.classList.toggle('has-sel', marked >= 0);
+        if (marked >= 0) {
+            for (var g = 0; g < G; ++g) if (track[g].at[marked] >= 0) marks.push(overlay(g, marked, 'sel'));
+        }
+        tracks.classList.toggle('has-sel', marked >= 0);
     }
-    svg.addEventListener('click', function (ev) {
-        var t = ev.target;
-        if (t.classList && t.classList.contains('u')) mark(+t.getAttribute('data-u'));
+    tracks.addEventListener('click', function (ev) {
+        var at = pointed(ev);
+        if (at) mark(at.u);
         else if (marked >= 0) mark(marked);
     });
 
@@ -247,7 +399,18 @@
 
     arrange('tree');
     performance.mark('cohort-arranged');
-    window.cohortPage = { arrange: arrange, mark: mark, order: function () { return orders[current].slice(); } };
+    // For the checks and the bench: the units drawn in track g, in its
+    // order, and where unit u lies on the screen in it (null: absent).
+    window.cohortPage = {
+        arrange: arrange, mark: mark, order: function () { return orders[current].slice(); },
+        units: function (g) { return Array.from(track[g].unit); },
+        box: function (g, u) {
+            var i = track[g].at[u];
+            if (i < 0) return null;
+            var r = canvas.getBoundingClientRect(), y0 = track[g].strand[i] > 0 ? 2 : 12;
+            return { x: r.left + track[g].x[i], y: r.top + rowOf[g] * ROW + y0, width: track[g].w[i], height: 10 };
+        }
+    };
     // The tracks are shown first; the tables below them (a distance table of
     // a hundred genomes has ten thousand cells) follow once the tracks are
     // on the screen.

@@ -5,15 +5,16 @@ against the spineCohort tables it was made from.
     check_cohort_page.py PAGE.html PREFIX [SCREENSHOT.png] [CHROMIUM]
 
 Checks, with real mouse events where a reader would use the mouse:
-  - every genome has its track, one unit drawn for every line of
-    PREFIX.units.tsv whose genome holds the unit, and the tracks are first in
-    the leaf order of PREFIX.tree.nwk;
+  - every genome has its track with the units PREFIX.units.tsv places in
+    it, each painted on the page's canvas where the page puts it, and the
+    tracks are first in the leaf order of PREFIX.tree.nwk;
   - hovering a unit shows, for every genome, its record, start, end and
     strand as PREFIX.units.tsv gives them ("absent" where the genome lacks it);
   - clicking a unit marks it in every track that holds it and nothing else;
     clicking it again clears the mark;
-  - ordering by name and back by the tree moves the tracks and the distance
-    table's rows;
+  - ordering by name and back by the tree moves the tracks (each drawn the
+    same in its new row) and the distance table's rows, and the mouse finds a
+    unit in its track's new place;
   - no JavaScript error.
 Prints one line a check and "N passed, N failed"; exits 1 when any failed.
 """
@@ -53,12 +54,29 @@ def main(argv):
         try:
             page = devtools.Page(browser, page_path)
             check(page.until("document.body.dataset.drawn") == "yes", "the page draws its tracks")
-            drawn = page.js("[...document.querySelectorAll('#tracks g.row')].map(r => "
-                            "r.querySelectorAll('path.u').length)")
-            want = [sum(1 for u in table if table[u].get(g)) for g in genomes]
-            check(drawn == want, f"one track a genome ({len(genomes)}) with its units ({sum(want)} drawn)")
-            rows = "[...document.querySelectorAll('#tracks g.row')].map(r => [+r.dataset.g, " \
-                   "+r.getAttribute('transform').match(/,([-0-9.]+)/)[1]]).sort((a, b) => a[1] - b[1]).map(r => r[0])"
+            # The units each track holds, and that each was drawn: the canvas
+            # is painted at the middle of the unit's place (it is blank where
+            # nothing was drawn).
+            drawn = page.js("""(() => {
+                const c = document.getElementById('units'), ctx = c.getContext('2d'), box = c.getBoundingClientRect();
+                const kx = c.width / box.width, ky = c.height / box.height;
+                return [...document.querySelectorAll('#tracks div.row')].map(r => {
+                    const g = +r.dataset.g, units = cohortPage.units(g);
+                    const blank = units.filter(u => {
+                        const b = cohortPage.box(g, u);
+                        const x = Math.floor((b.x + b.width / 2 - box.left) * kx);
+                        const y = Math.floor((b.y + b.height / 2 - box.top) * ky);
+                        return ctx.getImageData(x, y, 1, 1).data[3] === 0;
+                    });
+                    return [g, units.sort((a, b) => a - b), blank.length];
+                });
+            })()""")
+            names = {u["name"]: i for i, u in enumerate(data["units"])}
+            want = [[gi, sorted(names[u] for u in table if table[u].get(g)), 0] for gi, g in enumerate(genomes)]
+            check(drawn == want, f"one track a genome ({len(genomes)}) with its units "
+                                 f"({sum(len(w[1]) for w in want)} drawn)")
+            rows = "[...document.querySelectorAll('#tracks div.row')].map(r => [+r.dataset.g, " \
+                   "r.getBoundingClientRect().top]).sort((a, b) => a[1] - b[1]).map(r => r[0])"
             check(page.js(rows) == data["treeOrder"], "the tracks start in the tree's leaf order")
 
             # Hover and click the unit that lies in the most places on both strands.
@@ -66,15 +84,22 @@ def main(argv):
                 places = [p for p in table[u].values() if p]
                 return (len({p[3] for p in places}), len(places))
             unit = max(table, key=score)
-            ui = [u["name"] for u in data["units"]].index(unit)
+            ui = names[unit]
             g = max(genomes, key=lambda x: (table[unit].get(x) or ("", "", "", ""))[3] == "-")
             gi = genomes.index(g)
-            box = page.js(f"""(() => {{
-                const el = document.querySelector('#tracks g.row[data-g="{gi}"] path.u[data-u="{ui}"]');
-                el.scrollIntoView({{block: 'center', inline: 'center'}});
-                const r = el.getBoundingClientRect();
-                return [r.x + r.width / 2, r.y + r.height / 2];
-            }})()""")
+            # Scrolled to as a reader would: its track into the middle of the
+            # tracks' pane, then the pane sideways until the unit is in it.
+            to_unit = f"""(() => {{
+                document.querySelector('#tracks div.row[data-g="{gi}"]').scrollIntoView({{block: 'center'}});
+                const pane = document.querySelector('.tracks'), r = pane.getBoundingClientRect();
+                let b = cohortPage.box({gi}, {ui});
+                if (b.x < r.left || b.x + b.width > r.right) {{
+                    pane.scrollLeft += b.x - (r.left + r.right) / 2;
+                    b = cohortPage.box({gi}, {ui});
+                }}
+                return [b.x + b.width / 2, b.y + b.height / 2];
+            }})()"""
+            box = page.js(to_unit)
             devtools.mouse(page, "mouseMoved", box[0], box[1])
             shown = page.until(f"""(() => {{
                 const h = document.querySelector('#info h3');
@@ -91,8 +116,8 @@ def main(argv):
                                  f"{len(genomes)} genomes")
 
             devtools.click(page, box[0], box[1])
-            marked = page.js("[...document.querySelectorAll('#tracks path.u.sel')].map(e => "
-                             "[+e.parentNode.dataset.g, +e.dataset.u])")
+            marked = page.js("[...document.querySelectorAll('#tracks path.sel')].map(e => "
+                             "[+e.dataset.g, +e.dataset.u])")
             holders = sorted(genomes.index(x) for x, p in table[unit].items() if p)
             check(sorted(m[0] for m in marked) == holders and all(m[1] == ui for m in marked)
                   and page.js("document.getElementById('tracks').classList.contains('has-sel')"),
@@ -100,20 +125,44 @@ def main(argv):
             if shot:
                 page.screenshot(shot)
             devtools.click(page, box[0], box[1])
-            check(page.js("document.querySelectorAll('#tracks path.u.sel').length") == 0,
+            check(page.js("document.querySelectorAll('#tracks path.sel').length") == 0,
                   "clicking it again clears the mark")
 
             def choose(value):
                 page.js(f"(() => {{ const s = document.getElementById('order'); s.value = '{value}'; "
                         f"s.dispatchEvent(new Event('change')); }})()")
 
+            # Each track's pixels, from the top of its label's row: a
+            # reordered track must be drawn the same where its label went.
+            pixels = """(() => {
+                const c = document.getElementById('units'), ctx = c.getContext('2d'), box = c.getBoundingClientRect();
+                const k = c.height / box.height;
+                return [...document.querySelectorAll('#tracks div.row')].map(r => {
+                    const top = Math.round((r.getBoundingClientRect().top - box.top) * k);
+                    const d = ctx.getImageData(0, top, c.width, Math.round(24 * k)).data;
+                    let h = 0;
+                    for (let i = 0; i < d.length; ++i) h = (Math.imul(h, 31) + d[i] * (i % 9 + 1)) | 0;
+                    return h;
+                });
+            })()"""
+            before = page.js(pixels)
             by_name = sorted(range(len(genomes)), key=lambda k: genomes[k])
             dcj_rows = "[...document.querySelectorAll('#dcj tbody th')].map(t => t.textContent)"
             choose("name")
-            check(page.js(rows) == by_name and page.js(dcj_rows) == [genomes[k] for k in by_name],
-                  "ordering by name moves the tracks and the distance table's rows")
+            check(page.js(rows) == by_name and page.js(pixels) == before and len(set(before)) == len(genomes)
+                  and page.js(dcj_rows) == [genomes[k] for k in by_name],
+                  "ordering by name moves the tracks (as drawn) and the distance table's rows")
+            # The mouse finds the unit in its genome's new place.
+            box = page.js(to_unit)
+            devtools.mouse(page, "mouseMoved", box[0], box[1])
+            here = page.until(f"""(() => {{
+                const h = document.querySelector('#info h3'), r = document.querySelector('#info tr.here');
+                return h && h.textContent == {json.dumps(unit)} && r ? r.firstChild.textContent : null;
+            }})()""", timeout=5)
+            check(here == g, f"after the reordering, hovering {unit} in {g} still finds it there")
             choose("tree")
-            check(page.js(rows) == data["treeOrder"] and page.js("document.querySelectorAll('#tree line').length") > 0,
+            check(page.js(rows) == data["treeOrder"] and page.js(pixels) == before
+                  and page.js("document.querySelectorAll('#tree line').length") > 0,
                   "ordering by the tree puts them back and draws the tree")
             errors = page.errors()
             check(not errors, "no JavaScript error" if not errors else "JavaScript errors: " + " | ".join(errors)[:500])
