@@ -1,9 +1,9 @@
 /* vegaEmbed for Snakemake's report when it is written offline
    (workflow/scripts/make_report.py): the report page draws its rule graph and
-   its two run-time charts with vegaEmbed(target, spec). The rule graph is a
-   Vega specification; the run-time charts are Vega-Lite point charts (a
+   its two run-time charts with vegaEmbed(target, desc). The rule graph is a
+   Vega chart description; the run-time charts are Vega-Lite point charts (a
    measure against the rule names). Debian ships Vega but neither Vega-Lite nor
-   vega-embed, so the few Vega-Lite specifications Snakemake writes are turned
+   vega-embed, so the few Vega-Lite chart descriptions Snakemake writes are turned
    into Vega here and every chart is drawn by Vega alone, as SVG. */
 'use strict';
 
@@ -21,11 +21,11 @@ var vegaEmbed = (function () {
                         minutes: '%b %d, %Y %H:%M', seconds: '%b %d, %Y %H:%M:%S' };
 
     function unsupported(what) {
-        throw new Error('this Vega-Lite specification is not one the offline report draws: ' + what);
+        throw new Error('this Vega-Lite chart description is not one the offline report draws: ' + what);
     }
 
-    function channel(spec, name) {
-        var c = spec.encoding && spec.encoding[name];
+    function channel(desc, name) {
+        var c = desc.encoding && desc.encoding[name];
         if (!c || typeof c.field !== 'string' || !c.type) unsupported(name + ' must name a field and its type');
         if (['quantitative', 'temporal', 'nominal', 'ordinal'].indexOf(c.type) < 0) unsupported(name + ' type ' + c.type);
         if (c.aggregate || c.bin) unsupported(name + ' aggregates or bins');
@@ -94,16 +94,16 @@ var vegaEmbed = (function () {
         return { scale: scale, axis: ax, field: out, title: title, tip: tip, discrete: scale.type === 'point' };
     }
 
-    // The Vega specification that draws a Vega-Lite point chart.
-    function fromLite(spec) {
-        if (spec.layer || spec.hconcat || spec.vconcat || spec.concat || spec.facet || spec.repeat) unsupported('a composed view');
-        var mark = typeof spec.mark === 'string' ? spec.mark : spec.mark && spec.mark.type;
+    // The Vega chart description that draws a Vega-Lite point chart.
+    function fromLite(desc) {
+        if (desc.layer || desc.hconcat || desc.vconcat || desc.concat || desc.facet || desc.repeat) unsupported('a composed view');
+        var mark = typeof desc.mark === 'string' ? desc.mark : desc.mark && desc.mark.type;
         if (!MARKS[mark]) unsupported('mark ' + mark);
-        if (!spec.data || !Array.isArray(spec.data.values)) unsupported('data other than inline values');
+        if (!desc.data || !Array.isArray(desc.data.values)) unsupported('data other than inline values');
         var transforms = [];
-        var x = axis(channel(spec, 'x'), 'x', transforms);
-        var y = axis(channel(spec, 'y'), 'y', transforms);
-        var colour = spec.encoding.color && spec.encoding.color.value || '#4c78a8';
+        var x = axis(channel(desc, 'x'), 'x', transforms);
+        var y = axis(channel(desc, 'y'), 'y', transforms);
+        var colour = desc.encoding.color && desc.encoding.color.value || '#4c78a8';
         var filled = mark !== 'point';
         var tooltip = '{' + JSON.stringify(y.title) + ': ' + y.tip + ', ' + JSON.stringify(x.title) + ': ' + x.tip + '}';
         var encode = {
@@ -131,31 +131,31 @@ var vegaEmbed = (function () {
         ];
         return {
             $schema: 'https://vega.github.io/schema/vega/v5.json',
-            description: spec.description || '',
+            description: desc.description || '',
             autosize: 'pad',
             padding: 5,
             signals: signals,
-            data: [{ name: 'table', values: spec.data.values, transform: transforms }],
+            data: [{ name: 'table', values: desc.data.values, transform: transforms }],
             scales: [x.scale, y.scale],
             axes: [x.axis, y.axis],
             marks: [{ type: 'symbol', from: { data: 'table' }, encode: { update: encode } }]
         };
     }
 
-    function isLite(spec) {
-        return typeof spec.$schema === 'string' && /\/vega-lite\//.test(spec.$schema);
+    function isLite(desc) {
+        return typeof desc.$schema === 'string' && /\/vega-lite\//.test(desc.$schema);
     }
 
-    // vegaEmbed(target, spec): draws the chart into target (an element or a
-    // selector); resolves to {view, spec} as vega-embed does, so the report's
+    // vegaEmbed(target, desc): draws the chart into target (an element or a
+    // selector); resolves to {view, desc} as vega-embed does, so the report's
     // click handlers attach to the view.
-    return function (target, spec) {
+    return function (target, desc) {
         try {
             var el = typeof target === 'string' ? document.querySelector(target) : target;
             if (!el) throw new Error('no element ' + target + ' to draw the chart in');
-            var vgSpec = isLite(spec) ? fromLite(spec) : spec;
+            var vgSpec = isLite(desc) ? fromLite(desc) : desc;
             var view = new vega.View(vega.parse(vgSpec), { renderer: 'svg', container: el, hover: true });
-            return view.runAsync().then(function () { return { view: view, spec: vgSpec }; });
+            return view.runAsync().then(function () { return { view: view, desc: vgSpec }; });
         } catch (e) {
             return Promise.reject(e);
         }

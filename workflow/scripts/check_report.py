@@ -179,9 +179,9 @@ def check_charts(page, shots, check):
     js("app.setView({navbarMode: 'menu', content: 'stats'})")
     # A log scale cannot place a run time of 0 s, nor a time axis a job
     # without an end time.
-    for chart, spec, drawable in (("runtimes", "runtimes_spec", "d.runtime > 0"),
-                                  ("timeline", "timeline_spec", "d.endtime")):
-        jobs = js(f"{spec}.data.values.filter(d => {drawable}).length")
+    for chart, source, drawable in (("runtimes", "runtimes_spec", "d.runtime > 0"),
+                                    ("timeline", "timeline_spec", "d.endtime")):
+        jobs = js(f"{source}.data.values.filter(d => {drawable}).length")
         points = until(f"document.querySelectorAll('#{chart} svg g.mark-symbol path').length")
         axes = js(f"document.querySelectorAll('#{chart} svg g.role-axis').length")
         check(points == jobs and axes == 2, f"the {chart} chart draws its {jobs} jobs on two axes "

@@ -19,9 +19,9 @@ instead of the web:
                             one `vega` object the page expects
   Vega-Lite, vega-embed     not packaged: workflow/report/vega-embed.js takes
                             their place; it draws the rule graph (a Vega
-                            specification) as it is and turns the two run-time
-                            charts (Vega-Lite point charts) into Vega
-                            specifications, all drawn as SVG
+                            chart description) as it is and turns the two
+                            run-time charts (Vega-Lite point charts) into Vega
+                            chart descriptions, all drawn as SVG
   Tailwind CSS              left out: workflow/report/offline.css lays the page out
   licence texts             the packages' copyright files, else the licence's address
 Everything else, the results and their pages, is Snakemake's own report.
@@ -149,7 +149,7 @@ def offline_resource(original):
             with open(EMBED, encoding="utf-8") as f:
                 return f.read()
         if re.search(r"/vega-lite/[0-9.]+/", text):
-            return "/* Vega-Lite: its specifications are turned into Vega by vegaEmbed (vega-embed.js) */"
+            return "/* Vega-Lite: its chart descriptions are turned into Vega by vegaEmbed (vega-embed.js) */"
         if "LICENSE" in text or "LICENCE" in text:
             for name, path in COPYRIGHT.items():
                 if f"/{name}/" in text and os.path.isfile(path):
