@@ -20,9 +20,11 @@
 #include "decimal.hpp"
 #include "records.hpp"
 #include "lines.hpp"
+#include "text.hpp"
 #include "options.hpp"
 #include "mapper.hpp"
 #include "paf.hpp"
+#include "repeats.hpp"
 #include "report.hpp"
 #include "segments.hpp"
 
@@ -297,7 +299,63 @@ const Mapper* Reference::mapper(const std::string& preset, Output& err) {
     return mappers_.back().second.get();
 }
 
-bool Reference::align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {
+bool Reference::repeatsOf(const Genome& g2, repeats::Table& table, Output& err) {
+    // Genome 1's copies are found once; the first time, beside genome 2's on
+    // a thread of its own when there are threads to spare (the k-mer count
+    // and the index of each genome run on one thread).
+    std::string error1, error2;
+    std::unique_ptr<SelfIndex> self1;
+    std::unique_ptr<GenomeCopies> copies1;
+    auto findOwn = [&](int threads) {
+        self1 = std::make_unique<SelfIndex>();
+        if (self1->init(g1_, threads, &error1)) copies1 = std::make_unique<GenomeCopies>(self1->copies());
+    };
+    std::exception_ptr failed;
+    std::thread beside;
+    const bool both = !self1_;
+    const int threads2 = both && threads_ > 1 ? std::max(1, threads_ / 2) : threads_;
+    if (both && threads_ > 1)
+        beside = std::thread([&] {
+            try {
+                findOwn(threads_ - threads2);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    else if (both)
+        findOwn(threads_);
+    SelfIndex self2;
+    std::unique_ptr<GenomeCopies> copies2;
+    if (self2.init(g2, threads2, &error2)) copies2 = std::make_unique<GenomeCopies>(self2.copies());
+    if (beside.joinable()) beside.join();
+    if (failed) std::rethrow_exception(failed);
+    if (both) {
+        if (!copies1) {
+            reportProblem(err, kProgram, error1);
+            return false;
+        }
+        self1_ = std::move(self1);
+        copies1_ = std::move(copies1);
+    }
+    if (!copies2) {
+        reportProblem(err, kProgram, error2);
+        return false;
+    }
+    table = repeatTable(g1_, *copies1_, g2, *copies2, self1_->matchFamilies(g2, *copies2, *copies1_));
+    return true;
+}
+
+bool Reference::align(const Genome& g2, OneToOne& picker, repeats::Table& table, Output& err,
+                      std::string_view about) {
+    if (!repeatsOf(g2, table, err)) return false;
+    const repeats::Mask mask1(table, 1), mask2(table, 2);
+    picker.setRepeats(&mask1, &mask2);
+    const bool aligned = alignWith(g2, picker, err, about);
+    picker.setRepeats(nullptr, nullptr);
+    return aligned;
+}
+
+bool Reference::alignWith(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {
     std::string preset = firstPreset();
     const Mapper* m = mapper(preset, err);
     if (!m) return false;
@@ -327,24 +385,26 @@ bool Reference::align(const Genome& g2, OneToOne& picker, Output& err, std::stri
 bool readEachList(std::string_view text, std::string_view path, std::vector<EachPair>& pairs, Output& err) {
     LineReader in(text);
     std::string_view line;
-    std::map<std::string_view, std::uint64_t> outputs;  // output -> line of the list
+    std::map<std::string_view, std::uint64_t> outputs;  // every output file -> line of the list
+    std::string_view f[4];
     while (in.next(line) == LineReader::Status::Line) {
         if (line.front() == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        const std::size_t tab = line.find('\t');
-        if (tab == 0 || tab == std::string_view::npos || tab + 1 == line.size() ||
-            line.find('\t', tab + 1) != std::string_view::npos) {
+        const std::size_t n = countFields(line);
+        splitTabs(line, f, 4);
+        if (n < 2 || n > 3 || f[0].empty() || f[1].empty() || (n == 3 && f[2].empty())) {
             reportLineProblem(err, kProgram, path, in.lineNumber(),
-                              "expected GENOME2 and OUTPUT separated by one tab");
+                              "expected GENOME2, OUTPUT and optionally REPEATS separated by tabs");
             return false;
         }
-        const std::string_view output = line.substr(tab + 1);
-        if (const auto [it, fresh] = outputs.emplace(output, in.lineNumber()); !fresh) {
-            reportLineProblem(err, kProgram, path, in.lineNumber(),
-                              "OUTPUT " + std::string(output) + " named twice (first at line " +
-                                  std::to_string(it->second) + ")");
-            return false;
-        }
-        pairs.push_back(EachPair{std::string(line.substr(0, tab)), std::string(output), in.lineNumber()});
+        for (std::size_t k = 1; k < n; ++k)
+            if (const auto [it, fresh] = outputs.emplace(f[k], in.lineNumber()); !fresh) {
+                reportLineProblem(err, kProgram, path, in.lineNumber(),
+                                  std::string(k == 1 ? "OUTPUT " : "REPEATS ") + std::string(f[k]) +
+                                      " named twice (first at line " + std::to_string(it->second) + ")");
+                return false;
+            }
+        pairs.push_back(EachPair{std::string(f[0]), std::string(f[1]), n == 3 ? std::string(f[2]) : std::string(),
+                                 in.lineNumber()});
     }
     if (pairs.empty()) {
         reportFileProblem(err, kProgram, path, "names no GENOME2");
@@ -358,6 +418,7 @@ std::string usage() {
     return std::string(
                "usage: spineAlign [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
                "       spineAlign [options] --each LIST GENOME1\n"
+               "       spineAlign --repeats-only [-t N] GENOME1 GENOME2 > REPEATS_TSV\n"
                "       spineAlign --paf ALIGNMENTS.paf [options] GENOME1 GENOME2 > PROG_BACKBONE\n"
                "Aligns two genomes (FASTA, FASTQ or GenBank, plain or gzip; records concatenated in\n"
                "file order) with "
@@ -366,6 +427,9 @@ std::string usage() {
                "alignments in PAF with cg:Z CIGARs instead; the genomes may then be FASTA index\n"
                "(.fai) files. With --each, aligns every genome 2 that LIST names against genome 1,\n"
                "indexed once, and writes each backbone file to the OUTPUT LIST gives it.\n"
+               "Repeat copies (IS elements, rRNA operons: 300 bp and more, 90% identical or more,\n"
+               "found by mapping each genome against itself) are paired only where unique sequence\n"
+               "in the same alignment fixes their partner; the others stay unaligned.\n"
                "options:\n"
                "  --preset NAME              auto: near or distant, chosen from a quick estimate of\n"
                "                             the divergence; near: genomes up to about 10% apart;\n"
@@ -380,9 +444,12 @@ std::string usage() {
            "  --min-len N                drop segments shorter than N bp (default " +
            std::to_string(d.minLen) +
            ")\n"
-           "  --each LIST                lines GENOME2<TAB>OUTPUT: align each GENOME2 against\n"
-           "                             GENOME1 and write its backbone file to OUTPUT ('#' lines\n"
-           "                             and blank lines skipped); nothing on standard output\n"
+           "  --each LIST                lines GENOME2<TAB>OUTPUT[<TAB>REPEATS]: align each GENOME2\n"
+           "                             against GENOME1 and write its backbone file to OUTPUT (and\n"
+           "                             the pair's repeat table to REPEATS); '#' lines and blank\n"
+           "                             lines skipped; nothing on standard output\n"
+           "  --repeats FILE             also write the repeat table of the two genomes to FILE\n"
+           "  --repeats-only             write the repeat table to standard output, align nothing\n"
            "  --paf FILE                 convert these alignments instead of aligning\n"
            "  -h, --help                 this text\n"
            "  --version                  the version\n";
@@ -390,7 +457,8 @@ std::string usage() {
 
 namespace {
 constexpr OptionSpec kOptions[] = {{"preset", 0, true},  {"threads", 't', true}, {"min-gap", 0, true},
-                                   {"min-len", 0, true}, {"paf", 0, true},     {"each", 0, true}};
+                                   {"min-len", 0, true}, {"paf", 0, true},     {"each", 0, true},
+                                   {"repeats", 0, true}, {"repeats-only", 0, false}};
 }  // namespace
 
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opts, Output& out, Output& err) {
@@ -423,7 +491,20 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opts
         if (*v == '\0') return cl.fail(err, "--paf needs a file name");
         opts.paf = v;
     }
+    if (const char* v = cl.value("repeats")) {
+        if (*v == '\0') return cl.fail(err, "--repeats needs a file name");
+        opts.repeats = v;
+    }
+    opts.repeatsOnly = cl.has("repeats-only");
+    if (opts.paf && (opts.repeats || opts.repeatsOnly))
+        return cl.fail(err, "--paf converts the alignments as they are: find the repeats with --repeats-only, and "
+                            "spineOrient --repeats leaves out the rows that rest on them");
+    if (opts.repeatsOnly && opts.repeats)
+        return cl.fail(err, "--repeats-only writes the repeat table to standard output: it cannot go with --repeats");
     if (const char* v = cl.value("each")) {
+        if (opts.repeatsOnly) return cl.fail(err, "--repeats-only cannot go with --each");
+        if (opts.repeats)
+            return cl.fail(err, "with --each, a third column of LIST names each pair's repeat table, not --repeats");
         if (*v == '\0') return cl.fail(err, "--each needs a file name");
         if (opts.paf) return cl.fail(err, "--paf converts the alignments of one pair: it cannot go with --each");
         if (cl.operands().size() > 1)
@@ -500,15 +581,30 @@ int alignEach(const Options& opts, Output& err) {
             status = 1;
             continue;
         }
-        AtomicFile file;
+        AtomicFile file, repeatsFile;
         if (const int e = file.open(p.output)) {
             reportCreateError(err, kProgram, p.output, e);
             status = 1;
             continue;
         }
+        if (!p.repeats.empty())
+            if (const int e = repeatsFile.open(p.repeats)) {
+                reportCreateError(err, kProgram, p.repeats, e);
+                status = 1;
+                continue;
+            }
         OneToOne picker(SegmentRules{opts.minGap, opts.minLen});
-        if (!reference.align(g2, picker, err, p.genome2)) return 1;
+        repeats::Table table;
+        if (!reference.align(g2, picker, table, err, p.genome2)) return 1;
         writeBackbone(picker.segments(), file.out());
+        if (!p.repeats.empty()) repeats::writeTable(table, repeatsFile.out());
+        // Both files or neither: a backbone without the table its rows were
+        // picked with would pass for complete.
+        if (const int e = p.repeats.empty() ? 0 : repeatsFile.commit()) {
+            reportFileWriteError(err, kProgram, p.repeats, e);
+            status = 1;
+            continue;
+        }
         if (const int e = file.commit()) {
             reportFileWriteError(err, kProgram, p.output, e);
             status = 1;
@@ -540,7 +636,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         // long for minimap2.
         std::exception_ptr failed;
         std::thread indexing;
-        if (!opts.paf && threadsOf(opts) > 1 && !tooLong(g1))
+        if (!opts.paf && !opts.repeatsOnly && threadsOf(opts) > 1 && !tooLong(g1))
             indexing = std::thread([&] {
                 try {
                     reference.prepare();
@@ -577,12 +673,33 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
             return 1;
         }
         picker.add(std::move(alignments));
-    } else {
-        if (!mappable(g1, err) || !mappable(g2, err)) return 1;
-        if (!reference.align(g2, picker, err)) return 1;
+        writeBackbone(picker.segments(), out);
+        return finishOutput(out, err, kProgram);
     }
+    if (!mappable(g1, err) || !mappable(g2, err)) return 1;
+    repeats::Table table;
+    if (opts.repeatsOnly) {
+        if (!reference.repeatsOf(g2, table, err)) return 1;
+        repeats::writeTable(table, out);
+        return finishOutput(out, err, kProgram);
+    }
+    AtomicFile repeatsFile;
+    if (opts.repeats)
+        if (const int e = repeatsFile.open(opts.repeats)) {
+            reportCreateError(err, kProgram, opts.repeats, e);
+            return 1;
+        }
+    if (!reference.align(g2, picker, table, err)) return 1;
     writeBackbone(picker.segments(), out);
-    return finishOutput(out, err, kProgram);
+    if (const int status = finishOutput(out, err, kProgram)) return status;
+    if (opts.repeats) {
+        repeats::writeTable(table, repeatsFile.out());
+        if (const int e = repeatsFile.commit()) {
+            reportFileWriteError(err, kProgram, opts.repeats, e);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace spine::align

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output.hpp"
+#include "repeattable.hpp"
 
 namespace spine::align {
 
@@ -22,20 +23,24 @@ struct Options {
     std::int64_t minGap = 15;
     std::int64_t minLen = 30;
     const char* paf = nullptr;
-    const char* each = nullptr;  // a list of genomes 2 and their outputs
+    const char* each = nullptr;     // a list of genomes 2 and their outputs
+    const char* repeats = nullptr;  // where to write the repeat table
+    bool repeatsOnly = false;       // the repeat table on standard output, no alignment
     const char* genome1 = nullptr;
     const char* genome2 = nullptr;  // nullptr with each
 };
 
-// One line of an --each list: a genome 2 and the backbone file to write for it.
+// One line of an --each list: a genome 2, the backbone file to write for it
+// and, when given, the file for the pair's repeat table.
 struct EachPair {
-    std::string genome2, output;
+    std::string genome2, output, repeats;
     std::uint64_t line = 0;  // in the list
 };
 
-// Reads an --each list: lines GENOME2<TAB>OUTPUT, blank lines and lines
-// starting with '#' skipped. False with "PROG: PATH: line N: WHAT" on err for a
-// line that is not one, an OUTPUT named twice, or a list naming no genome.
+// Reads an --each list: lines GENOME2<TAB>OUTPUT[<TAB>REPEATS], blank lines
+// and lines starting with '#' skipped. False with "PROG: PATH: line N: WHAT"
+// on err for a line that is not one, an output named twice, or a list naming
+// no genome.
 bool readEachList(std::string_view text, std::string_view path, std::vector<EachPair>& pairs, Output& err);
 
 // Reads the command line into opts. Returns the exit status when the run ends
@@ -47,7 +52,9 @@ std::string usage();
 
 class Mapper;
 class OneToOne;
+class SelfIndex;
 struct Genome;
+struct GenomeCopies;
 // Aligns genome 2 against genome 1 (indexed in mapper) into picker: whole
 // records first (firstPass), then what is left of genome 2 again, piece by
 // piece (remapRounds).
@@ -112,9 +119,16 @@ public:
     Reference& operator=(const Reference&) = delete;
 
     // Aligns g2 into picker as spineAlign GENOME1 GENOME2 does, the warning
-    // on err (see warnIfLittleAligned for about). False, with the message on
-    // err, when minimap2 cannot index genome 1.
-    bool align(const Genome& g2, OneToOne& picker, Output& err, std::string_view about = {});
+    // on err (see warnIfLittleAligned for about): the repeat copies of both
+    // genomes found first (into table), and only copies that unique sequence
+    // anchors paired. False, with the message on err, when minimap2 cannot
+    // index genome 1 or 2.
+    bool align(const Genome& g2, OneToOne& picker, repeats::Table& table, Output& err, std::string_view about = {});
+
+    // The repeat table of genome 1 and g2 alone (genome 1's copies are found
+    // once, for every genome 2). False with the message on err when minimap2
+    // cannot index either genome.
+    bool repeatsOf(const Genome& g2, repeats::Table& table, Output& err);
 
     // Builds the index every genome 2 needs first (auto: near), so that it can
     // be built on a thread of its own while genome 2 is read; a failure is
@@ -122,6 +136,7 @@ public:
     void prepare();
 
 private:
+    bool alignWith(const Genome& g2, OneToOne& picker, Output& err, std::string_view about);
     const Mapper* mapper(const std::string& preset, Output& err);
     std::string firstPreset() const { return preset_ == "auto" ? "near" : preset_; }
     const Genome& g1_;
@@ -129,6 +144,8 @@ private:
     int threads_;
     std::vector<std::pair<std::string, std::unique_ptr<Mapper>>> mappers_;
     std::string prepareError_;  // why prepare() could not index genome 1
+    std::unique_ptr<SelfIndex> self1_;  // genome 1 against itself, once made
+    std::unique_ptr<GenomeCopies> copies1_;
 };
 
 // The whole program: args are the command-line arguments after the program name.

@@ -84,7 +84,8 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
         mm_idx_destroy(s_->mi);
         s_->mi = nullptr;
     }
-    const bool own = settings.preset == "near" || settings.preset == "distant" || settings.preset == "leftover";
+    const bool own = settings.preset == "near" || settings.preset == "distant" || settings.preset == "leftover" ||
+                     settings.preset == "self";
     mm_set_opt(nullptr, &s_->io, &s_->mo);
     if (mm_set_opt(own ? "asm20" : settings.preset.c_str(), &s_->io, &s_->mo) != 0) {
         *error = "unknown preset '" + settings.preset + "'";
@@ -122,6 +123,17 @@ bool Mapper::init(const Genome& g1, const MapSettings& settings, std::string* er
             // between two seeds (quadratic in their distance) short.
             s_->io.k = 13;
             s_->io.w = 5;
+        }
+        if (settings.preset == "self") {
+            // A genome against itself, to find its repeat copies: each query
+            // is a whole record of the index under its own name, so that
+            // minimap2 skips the seeds of every base facing itself
+            // (MM_F_NO_DIAG) and chains only the copies. A copy of a family
+            // of n overlaps n - 1 chains on the query: all are kept, whatever
+            // their score against the best.
+            s_->mo.flag |= MM_F_NO_DIAG;
+            s_->mo.pri_ratio = 0.0f;
+            s_->mo.best_n = 1000;
         }
         if (settings.preset == "leftover") {
             // Only what is left of genome 1 is indexed: words of 11 bases, a
@@ -184,6 +196,26 @@ void Mapper::forEachHit(const Genome& g2, const std::vector<Query>& queries, boo
     for (int t = 1; t < nt; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+}
+
+std::vector<std::vector<Mapper::Chain>> Mapper::chainEach(const Genome& g2, const std::vector<Query>& queries) const {
+    std::vector<std::vector<Chain>> out(queries.size());
+    forEachHit(g2, queries, false, [&](std::size_t i, const mm_reg1_t& r) {
+        const std::int64_t t = g1_->records[static_cast<std::size_t>(r.rid)].offset;
+        const std::int64_t q = g2.records[queries[i].record].offset + queries[i].from;
+        out[i].push_back(Chain{t + r.rs, t + r.re, q + r.qs, q + r.qe, r.rev != 0, r.cnt});
+    });
+    return out;
+}
+
+int Mapper::chainIdentity(const Mapper::Chain& c) const {
+    // As in estimateDivergence: a k-mer is a minimizer about 2/(w+1) of the
+    // time, and the share of them that are seeds is the chance that k bases
+    // in a row are alike.
+    const double span = static_cast<double>(std::max(c.t1 - c.t0, c.q1 - c.q0));
+    if (span <= 0 || c.seeds <= 0) return 0;
+    const double survive = std::min(1.0, c.seeds * (s_->io.w + 1) / 2.0 / span);
+    return static_cast<int>(std::lround(1000 * std::pow(survive, 1.0 / s_->io.k)));
 }
 
 std::vector<Alignment> Mapper::map(const Genome& g2, const std::vector<Query>& queries) const {

@@ -61,6 +61,20 @@ public:
     // The same, the hits of each query apart (in the order of the queries).
     std::vector<std::vector<Alignment>> mapEach(const Genome& g2, const std::vector<Query>& queries) const;
 
+    // A chain of seeds without its alignment: the stretches of both genomes
+    // it spans (half-open, along the records laid end to end) and its seeds.
+    struct Chain {
+        std::int64_t t0 = 0, t1 = 0, q0 = 0, q1 = 0;
+        bool reverse = false;
+        std::int32_t seeds = 0;
+    };
+    // Every chain (primary and secondary) of each query, not aligned: a
+    // tenth of the cost of the alignments where many chains overlap.
+    std::vector<std::vector<Chain>> chainEach(const Genome& g2, const std::vector<Query>& queries) const;
+    // The identity of a chain's two stretches estimated from its seeds
+    // (thousandths; see estimateDivergence).
+    int chainIdentity(const Chain& c) const;
+
     // The divergence of genome 2 from genome 1 (share of bases that differ),
     // estimated in a fraction of the time an alignment takes: windows spread
     // over genome 2 are chained against the index without being aligned, and

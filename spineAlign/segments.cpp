@@ -68,6 +68,17 @@ void OneToOne::addOne(const Alignment& a) {
             if (a.reverse) std::reverse(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
         }
     }
+    if (mask1_ && mask2_ && !kept.empty()) {
+        std::int64_t unique1 = 0, unique2 = 0;
+        for (const Run& r : kept) {
+            unique1 += r.len - mask1_->repeatBp(r.t + 1, r.t + r.len);
+            unique2 += r.len - mask2_->repeatBp(r.q + 1, r.q + r.len);
+        }
+        if (std::min(unique1, unique2) < repeats::kMinAnchor) {
+            ++leftOnRepeats_;
+            return;
+        }
+    }
     // Cut where the genomes part by minGap or more, where the diagonal has
     // moved by more than maxDrift since the segment's first run, or where bases
     // between two runs belong to a segment already taken. The diagonal of a run

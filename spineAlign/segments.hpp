@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "output.hpp"
+#include "repeattable.hpp"
 
 namespace spine::align {
 
@@ -40,6 +41,9 @@ struct Alignment {
     bool reverse = false;
     std::int64_t score = 0;
     std::vector<Run> runs;  // ascending in genome 1, disjoint in both genomes
+    // minimap2's identical bases and alignment columns (gaps included), where
+    // it reported them.
+    std::int64_t matches = 0, columns = 0;
 };
 
 // 1-based, inclusive, both ends positive.
@@ -73,6 +77,19 @@ class OneToOne {
 public:
     explicit OneToOne(SegmentRules rules) : rules_(rules) {}
 
+    // The repeat copies of both genomes (positions along the records laid end
+    // to end): from now on an alignment whose free bases hold fewer than
+    // repeats::kMinAnchor bases outside copies in either genome rests on
+    // repeats alone and is left out whole, taking nothing. Its copies stay
+    // free for an alignment that unique sequence anchors. The masks must
+    // outlive the picker.
+    void setRepeats(const repeats::Mask* genome1, const repeats::Mask* genome2) {
+        mask1_ = genome1;
+        mask2_ = genome2;
+    }
+    // Alignments left out so far for resting on repeats alone.
+    std::size_t leftOnRepeats() const { return leftOnRepeats_; }
+
     // Takes the alignments best first (higher score; ties: earlier in genome 1,
     // then in genome 2, forward before reverse), after every alignment added
     // before. Runs must be well formed (see Alignment); checked by the callers.
@@ -88,6 +105,9 @@ private:
     void emit(const Alignment& a, const std::vector<Run>& runs, std::size_t from, std::size_t to);
 
     SegmentRules rules_;
+    const repeats::Mask* mask1_ = nullptr;
+    const repeats::Mask* mask2_ = nullptr;
+    std::size_t leftOnRepeats_ = 0;
     IntervalSet taken1_, taken2_;
     std::vector<Segment> segments_;
 };
