@@ -352,7 +352,14 @@ bool Reference::align(const Genome& g2, OneToOne& picker, repeats::Table& table,
     picker.setRepeats(&mask1, &mask2);
     const bool aligned = alignWith(g2, picker, err, about);
     picker.setRepeats(nullptr, nullptr);
-    return aligned;
+    if (!aligned) return false;
+    auto ends = [](const Genome& g) {
+        std::vector<std::int64_t> e;
+        for (const Record& r : g.records) e.push_back(r.offset + r.length);
+        return e;
+    };
+    picker.leaveOut(unplaced(picker.segments(), mask1, mask2, ends(g1_), ends(g2)));
+    return true;
 }
 
 bool Reference::alignWith(const Genome& g2, OneToOne& picker, Output& err, std::string_view about) {

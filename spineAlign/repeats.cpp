@@ -1,6 +1,7 @@
 #include "repeats.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <numeric>
 #include <utility>
@@ -60,17 +61,19 @@ struct Hit {
     int identity;  // thousandths
 };
 
-// Chains of a self-mapping that show two copies: long enough, alike enough,
-// and two stretches apart (a chain that overlaps itself is a tandem array or
-// a run of low complexity, whose copies an aligner cannot mistake for one
-// another at a distance).
+// Chains of a self-mapping that show two copies: long enough and alike
+// enough. A chain that overlaps itself lies in a tandem array: its units lie
+// end to end, and an aligner pairs them out of order (two units that trade
+// places read as a moved segment) when they are kMinCopy or longer; shorter
+// periods (microsatellites, low complexity) shift an alignment by a few bases
+// at most and are no copies.
 std::vector<Hit> copyHits(const Mapper& mapper, const std::vector<std::vector<Mapper::Chain>>& chains) {
     std::vector<Hit> out;
     for (const auto& each : chains)
         for (const Mapper::Chain& c : each) {
             Hit h{c.t0, c.t1, c.q0, c.q1, c.reverse, 0};
             if (h.a1 - h.a0 < repeats::kMinCopy || h.b1 - h.b0 < repeats::kMinCopy) continue;
-            if (h.a0 < h.b1 && h.b0 < h.a1) continue;
+            if (h.a0 < h.b1 && h.b0 < h.a1 && (h.reverse || std::abs(h.a0 - h.b0) < repeats::kMinCopy)) continue;
             h.identity = mapper.chainIdentity(c);
             if (h.identity < repeats::kMinIdentity) continue;
             out.push_back(h);
@@ -333,8 +336,10 @@ repeats::Table repeatTable(const Genome& g1, const GenomeCopies& c1, const Genom
         std::vector<std::uint32_t> count(cs.families, 0);
         for (const auto& c : cs.copies) ++count[c.family];
         for (const auto& c : cs.copies) {
-            // Stretches merged into one leave a family of one copy: no repeat.
-            if (count[c.family] < 2) continue;
+            // A tandem array's units overlap the chains that pair them and
+            // merge into one stretch: a family of one line, whose copies are
+            // its units (two at least).
+            if (count[c.family] < 2) count[c.family] = 2;
             const auto rec = std::upper_bound(g.records.begin(), g.records.end(), c.from,
                                               [](std::int64_t x, const Record& r) { return x < r.offset; });
             const Record& r = *(rec - 1);

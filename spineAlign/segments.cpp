@@ -120,6 +120,125 @@ void OneToOne::emit(const Alignment& a, const std::vector<Run>& runs, std::size_
     segments_.push_back(s);
 }
 
+void OneToOne::leaveOut(const std::vector<bool>& drop) {
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < segments_.size(); ++i)
+        if (i >= drop.size() || !drop[i]) segments_[k++] = segments_[i];
+    segments_.resize(k);
+}
+
+namespace {
+
+// One genome's side of the rows: for each row its interval, in that genome's
+// order, and the rank of every row in it.
+struct Side {
+    std::vector<std::size_t> order;  // rows by position
+    std::vector<std::size_t> rank;   // row -> place in order
+};
+
+Side sideOf(const std::vector<Segment>& rows, bool second) {
+    Side s;
+    s.order.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) s.order[i] = i;
+    std::sort(s.order.begin(), s.order.end(), [&](std::size_t a, std::size_t b) {
+        return second ? rows[a].l2 < rows[b].l2 : rows[a].l1 < rows[b].l1;
+    });
+    s.rank.resize(rows.size());
+    for (std::size_t k = 0; k < s.order.size(); ++k) s.rank[s.order[k]] = k;
+    return s;
+}
+
+}  // namespace
+
+std::vector<bool> unplaced(const std::vector<Segment>& rows, const repeats::Mask& mask1, const repeats::Mask& mask2,
+                           const std::vector<std::int64_t>& ends1, const std::vector<std::int64_t>& ends2) {
+    std::vector<bool> out(rows.size(), false);
+    if (rows.size() < 2) return out;
+    const Side one = sideOf(rows, false), two = sideOf(rows, true);
+    const std::size_t n = rows.size();
+    // Collinear runs along genome 1: the next row in genome 1 is the next
+    // (forward) or the previous (reverse) in genome 2, on the same strand,
+    // close in both.
+    std::vector<std::size_t> runOf(n);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last] places in genome-1 order
+    for (std::size_t k = 0; k < n; ++k) {
+        const Segment& s = rows[one.order[k]];
+        bool joins = false;
+        if (k > 0) {
+            const std::size_t pi = one.order[k - 1];
+            const Segment& p = rows[pi];
+            const std::size_t r = two.rank[one.order[k]], pr = two.rank[pi];
+            const bool next2 = s.reverse ? r + 1 == pr : pr + 1 == r;
+            const std::int64_t gap2 = s.reverse ? p.l2 - s.r2 - 1 : s.l2 - p.r2 - 1;
+            joins = p.reverse == s.reverse && next2 && s.l1 - p.r1 - 1 <= kRunGap && gap2 <= kRunGap;
+        }
+        if (joins) runs.back().second = k;
+        else runs.emplace_back(k, k);
+        runOf[one.order[k]] = runs.size() - 1;
+    }
+    if (runs.size() < 2) return out;
+    // Unaligned bases outside repeat copies in [from, to] of a genome (1-based,
+    // inclusive; empty when from > to), or -1 when a record ends inside it:
+    // what lies past a record's end is unknown.
+    auto freeBases = [](const repeats::Mask& mask, const std::vector<std::int64_t>& ends, std::int64_t from,
+                        std::int64_t to) -> std::int64_t {
+        if (from > to) return 0;
+        const auto it = std::lower_bound(ends.begin(), ends.end(), from);
+        if (it != ends.end() && *it < to) return -1;
+        return (to - from + 1) - mask.repeatBp(from, to);
+    };
+    // Whether a run sits alone in one genome, given the places (in that
+    // genome's order) of its first and last row: round the circle for a
+    // genome of one record, never past the first or last record's end of a
+    // genome of several.
+    auto isolated = [&](const Side& side, bool second, std::size_t first, std::size_t last, std::int64_t length) {
+        const repeats::Mask& mask = second ? mask2 : mask1;
+        const std::vector<std::int64_t>& ends = second ? ends2 : ends1;
+        const bool circle = ends.size() == 1;
+        const std::int64_t total = ends.empty() ? 0 : ends.back();
+        const std::int64_t least = std::max(kMinIsolation, length);
+        const Segment& a = rows[side.order[first]];
+        const Segment& b = rows[side.order[last]];
+        const std::int64_t from = second ? a.l2 : a.l1, to = second ? b.r2 : b.r1;
+        const Segment& before = rows[side.order[first == 0 ? n - 1 : first - 1]];
+        const Segment& after = rows[side.order[last + 1 == n ? 0 : last + 1]];
+        const std::int64_t beforeEnd = second ? before.r2 : before.r1, afterStart = second ? after.l2 : after.l1;
+        std::int64_t left, right;
+        if (first > 0) left = freeBases(mask, ends, beforeEnd + 1, from - 1);
+        else if (!circle) left = -1;
+        else left = freeBases(mask, ends, beforeEnd + 1, total) + freeBases(mask, ends, 1, from - 1);
+        if (last + 1 < n) right = freeBases(mask, ends, to + 1, afterStart - 1);
+        else if (!circle) right = -1;
+        else right = freeBases(mask, ends, to + 1, total) + freeBases(mask, ends, 1, afterStart - 1);
+        return left >= least && right >= least;
+    };
+    for (const auto& [first, last] : runs) {
+        std::int64_t length1 = 0, length2 = 0;
+        std::size_t lo2 = n, hi2 = 0;
+        for (std::size_t k = first; k <= last; ++k) {
+            const std::size_t i = one.order[k];
+            length1 += rows[i].r1 - rows[i].l1 + 1;
+            length2 += rows[i].r2 - rows[i].l2 + 1;
+            lo2 = std::min(lo2, two.rank[i]);
+            hi2 = std::max(hi2, two.rank[i]);
+        }
+        if (std::max(length1, length2) >= kMaxUnplaced) continue;
+        // A run shorter than an anchor that breaks the order of its
+        // neighbours: the remnant of an alignment whose bulk went elsewhere,
+        // or a short repeat, aligned out of place.
+        const std::size_t prev = one.order[first == 0 ? n - 1 : first - 1], next = one.order[last + 1 == n ? 0 : last + 1];
+        const bool reverse = rows[one.order[first]].reverse;
+        const bool inOrder = rows[prev].reverse == reverse && rows[next].reverse == reverse &&
+                             (reverse ? two.rank[prev] == (hi2 + 1) % n && two.rank[next] == (lo2 + n - 1) % n
+                                      : (two.rank[prev] + 1) % n == lo2 && two.rank[next] == (hi2 + 1) % n);
+        const bool remnant = std::min(length1, length2) < repeats::kMinAnchor && !inOrder;
+        if (!remnant && !isolated(one, false, first, last, length1) && !isolated(two, true, lo2, hi2, length2))
+            continue;
+        for (std::size_t k = first; k <= last; ++k) out[one.order[k]] = true;
+    }
+    return out;
+}
+
 void writeBackbone(std::vector<Segment> segments, Output& out) {
     std::sort(segments.begin(), segments.end(),
               [](const Segment& a, const Segment& b) { return a.l2 < b.l2; });

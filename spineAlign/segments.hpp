@@ -97,6 +97,9 @@ public:
 
     // Segments so far, in the order they were taken.
     const std::vector<Segment>& segments() const { return segments_; }
+    // Leaves out the segments whose entry in drop is true (drop holds one
+    // entry per segment). Their bases stay taken: nothing is aligned after.
+    void leaveOut(const std::vector<bool>& drop);
     const IntervalSet& taken1() const { return taken1_; }
     const IntervalSet& taken2() const { return taken2_; }
 
@@ -111,6 +114,35 @@ private:
     IntervalSet taken1_, taken2_;
     std::vector<Segment> segments_;
 };
+
+// Homology without a place. Mobile elements that are single-copy in each
+// genome (two prophages that share a gene, a plasmid-borne island) share
+// stretches that lie in different sites of the two genomes. Where such a
+// stretch sits alone amid sequence the other genome does not align to, at
+// least as long as itself on both sides, in either genome, nothing tells
+// where it would lie in the other genome's order: it is a shared gene of two
+// accessory regions, not a segment of the backbone that moved or turned, and
+// every such row would count as two breakpoints. A rearranged segment is
+// flanked by aligned sequence in both genomes (at its old and its new site),
+// so it never sits alone. Bases of repeat copies do not count as unaligned
+// sequence (copies stay unaligned where they cannot be placed, and an
+// IS-mediated move is flanked by them), and the sequence beyond the end of a
+// record other than a lone circle is unknown, so a stretch next to one is
+// never alone on that side.
+//
+// A run shorter than repeats::kMinAnchor that breaks the order of its
+// neighbours has no place either: the remnant of an alignment whose bulk
+// better ones took, or a short repeat paired out of place.
+//
+// Rows are taken in collinear runs (neighbours in both genomes on one
+// strand, at most kRunGap apart); true for every segment of a run that has
+// no place, whose longer side is under kMaxUnplaced. ends1 and ends2: the end of
+// every record (position along the records laid end to end, 0-based
+// exclusive), in order.
+inline constexpr std::int64_t kRunGap = 1000, kMinIsolation = 1000, kMaxUnplaced = 20000;
+std::vector<bool> unplaced(const std::vector<Segment>& segments, const repeats::Mask& mask1,
+                           const repeats::Mask& mask2, const std::vector<std::int64_t>& ends1,
+                           const std::vector<std::int64_t>& ends2);
 
 // The two-genome backbone file: the header line, then one row per segment in
 // ascending genome-2 order, a reversed segment with its genome-1 ends negative.
