@@ -74,7 +74,11 @@ void OneToOne::addOne(const Alignment& a) {
             unique1 += r.len - mask1_->repeatBp(r.t + 1, r.t + r.len);
             unique2 += r.len - mask2_->repeatBp(r.q + 1, r.q + r.len);
         }
-        if (std::min(unique1, unique2) < repeats::kMinAnchor) {
+        // An alignment that touches no copy is left to the rules below, as
+        // without repeats; one that does needs its anchor.
+        std::int64_t all = 0;
+        for (const Run& r : kept) all += r.len;
+        if ((unique1 < all || unique2 < all) && std::min(unique1, unique2) < repeats::kMinAnchor) {
             ++leftOnRepeats_;
             return;
         }
@@ -231,7 +235,10 @@ std::vector<bool> unplaced(const std::vector<Segment>& rows, const repeats::Mask
         const bool inOrder = rows[prev].reverse == reverse && rows[next].reverse == reverse &&
                              (reverse ? two.rank[prev] == (hi2 + 1) % n && two.rank[next] == (lo2 + n - 1) % n
                                       : (two.rank[prev] + 1) % n == lo2 && two.rank[next] == (hi2 + 1) % n);
-        const bool remnant = std::min(length1, length2) < repeats::kMinAnchor && !inOrder;
+        // A run in order has its place, however much lies unaligned around it
+        // (a stretch of divergent sequence).
+        if (inOrder) continue;
+        const bool remnant = std::min(length1, length2) < repeats::kMinAnchor;
         if (!remnant && !isolated(one, false, first, last, length1) && !isolated(two, true, lo2, hi2, length2))
             continue;
         for (std::size_t k = first; k <= last; ++k) out[one.order[k]] = true;

@@ -118,7 +118,8 @@ private:
 // Homology without a place. Mobile elements that are single-copy in each
 // genome (two prophages that share a gene, a plasmid-borne island) share
 // stretches that lie in different sites of the two genomes. Where such a
-// stretch sits alone amid sequence the other genome does not align to, at
+// stretch breaks the order of its neighbours and sits alone amid sequence
+// the other genome does not align to, at
 // least as long as itself on both sides, in either genome, nothing tells
 // where it would lie in the other genome's order: it is a shared gene of two
 // accessory regions, not a segment of the backbone that moved or turned, and

@@ -801,13 +801,18 @@ TEST(SpineAlignEach, RefusesABadListBeforeAnyWork) {
         std::string list;
         std::string err;  // after "spineAlign: LIST"
     };
-    const std::string bad = ": line 3: expected GENOME2 and OUTPUT separated by one tab\n";
+    const std::string bad = ": line 3: expected GENOME2, OUTPUT and optionally REPEATS separated by tabs\n";
     const Case cases[] = {
         {"# a\ng2.fa\tout1\ng2.fa out2\n", bad},
         {"# a\ng2.fa\tout1\n\tout2\n", bad},
         {"# a\ng2.fa\tout1\ng2.fa\t\n", bad},
-        {"# a\ng2.fa\tout1\ng2.fa\tout2\textra\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\tout2\t\n", bad},
+        {"# a\ng2.fa\tout1\ng2.fa\tout2\trep2\textra\n", bad},
         {"g2.fa\tout1\n\ng2.fa\tout1\n", ": line 3: OUTPUT out1 named twice (first at line 1)\n"},
+        // a repeat table may not overwrite another pair's file of either kind
+        {"g2.fa\tout1\trep1\n\ng2.fa\tout2\trep1\n", ": line 3: REPEATS rep1 named twice (first at line 1)\n"},
+        {"g2.fa\tout1\trep1\n\ng2.fa\trep1\n", ": line 3: OUTPUT rep1 named twice (first at line 1)\n"},
+        {"g2.fa\tout1\tout1\n", ": line 1: REPEATS out1 named twice (first at line 1)\n"},
         {"# nothing\n  \n", ": names no GENOME2\n"},
         {"", ": names no GENOME2\n"},
     };
