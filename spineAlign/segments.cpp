@@ -152,6 +152,12 @@ Side sideOf(const std::vector<Segment>& rows, bool second) {
     return s;
 }
 
+// The record holding position p (1-based) of a genome whose records end at
+// ends.
+std::size_t recordOf(const std::vector<std::int64_t>& ends, std::int64_t p) {
+    return static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), p) - ends.begin());
+}
+
 }  // namespace
 
 std::vector<bool> unplaced(const std::vector<Segment>& rows, const repeats::Mask& mask1, const repeats::Mask& mask2,
@@ -231,15 +237,35 @@ std::vector<bool> unplaced(const std::vector<Segment>& rows, const repeats::Mask
         // neighbours: the remnant of an alignment whose bulk went elsewhere,
         // or a short repeat, aligned out of place.
         const std::size_t prev = one.order[first == 0 ? n - 1 : first - 1], next = one.order[last + 1 == n ? 0 : last + 1];
+        // The order of records (a draft's contigs) is unknown: a run whose
+        // neighbour in either genome lies on another record than itself may
+        // be in order as far as anyone knows.
+        const std::size_t prev2 = two.order[(lo2 + n - 1) % n], next2 = two.order[(hi2 + 1) % n];
+        const Segment& head = rows[one.order[first]];
+        const Segment& head2 = rows[two.order[lo2]];
+        if (recordOf(ends1, rows[prev].l1) != recordOf(ends1, head.l1) ||
+            recordOf(ends1, rows[next].l1) != recordOf(ends1, head.l1) ||
+            recordOf(ends2, rows[prev2].l2) != recordOf(ends2, head2.l2) ||
+            recordOf(ends2, rows[next2].l2) != recordOf(ends2, head2.l2))
+            continue;
         const bool reverse = rows[one.order[first]].reverse;
         const bool inOrder = rows[prev].reverse == reverse && rows[next].reverse == reverse &&
                              (reverse ? two.rank[prev] == (hi2 + 1) % n && two.rank[next] == (lo2 + n - 1) % n
                                       : (two.rank[prev] + 1) % n == lo2 && two.rank[next] == (hi2 + 1) % n);
         // A run in order has its place, however much lies unaligned around it
-        // (a stretch of divergent sequence).
+        // (a stretch of divergent sequence); so has a reverse run in place, an
+        // inversion whose flanks both genomes share.
         if (inOrder) continue;
-        const bool remnant = std::min(length1, length2) < repeats::kMinAnchor;
-        if (!remnant && !isolated(one, false, first, last, length1) && !isolated(two, true, lo2, hi2, length2))
+        const bool inPlace = reverse && !rows[prev].reverse && !rows[next].reverse &&
+                             (two.rank[prev] + 1) % n == lo2 && (hi2 + 1) % n == two.rank[next];
+        if (inPlace) continue;
+        // A run on the other strand than a neighbour is an inversion's piece
+        // and needs only an anchor's length; one on its neighbours' strand
+        // moved, and must be as long as a moved segment is.
+        const bool turned = rows[prev].reverse != reverse || rows[next].reverse != reverse;
+        const bool small = turned ? std::min(length1, length2) < repeats::kMinAnchor
+                                  : std::max(length1, length2) < kMinMoved;
+        if (!small && !isolated(one, false, first, last, length1) && !isolated(two, true, lo2, hi2, length2))
             continue;
         for (std::size_t k = first; k <= last; ++k) out[one.order[k]] = true;
     }

@@ -131,16 +131,24 @@ private:
 // record other than a lone circle is unknown, so a stretch next to one is
 // never alone on that side.
 //
-// A run shorter than repeats::kMinAnchor that breaks the order of its
-// neighbours has no place either: the remnant of an alignment whose bulk
-// better ones took, or a short repeat paired out of place.
+// A run that breaks the order of its neighbours has no place either when it
+// is too short to be a rearranged segment: on its neighbours' strand (moved)
+// shorter than kMinMoved, on the other strand than a neighbour (turned)
+// shorter than repeats::kMinAnchor; an inversion in place (a reverse run whose
+// neighbours in genome 1 flank it in genome 2 as well) always has one. Such
+// runs are the remnant of an alignment whose bulk better ones took, two
+// pieces of a diverged tandem duplication paired crosswise, a short repeat
+// paired out of place. Moved segments are longer: a transposon carries a
+// kilobase at least, and so do the moves of recombination between repeat
+// copies; inversions can be short (a few hundred bases between inverted
+// repeats) and keep their place between their flanks.
 //
 // Rows are taken in collinear runs (neighbours in both genomes on one
 // strand, at most kRunGap apart); true for every segment of a run that has
 // no place, whose longer side is under kMaxUnplaced. ends1 and ends2: the end of
 // every record (position along the records laid end to end, 0-based
 // exclusive), in order.
-inline constexpr std::int64_t kRunGap = 1000, kMinIsolation = 1000, kMaxUnplaced = 20000;
+inline constexpr std::int64_t kRunGap = 1000, kMinIsolation = 1000, kMaxUnplaced = 20000, kMinMoved = 1000;
 std::vector<bool> unplaced(const std::vector<Segment>& segments, const repeats::Mask& mask1,
                            const repeats::Mask& mask2, const std::vector<std::int64_t>& ends1,
                            const std::vector<std::int64_t>& ends2);
