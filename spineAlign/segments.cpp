@@ -256,15 +256,18 @@ std::vector<bool> unplaced(const std::vector<Segment>& rows, const repeats::Mask
         // (a stretch of divergent sequence); so has a reverse run in place, an
         // inversion whose flanks both genomes share.
         if (inOrder) continue;
-        const bool inPlace = reverse && !rows[prev].reverse && !rows[next].reverse &&
-                             (two.rank[prev] + 1) % n == lo2 && (hi2 + 1) % n == two.rank[next];
-        if (inPlace) continue;
-        // A run on the other strand than a neighbour is an inversion's piece
-        // and needs only an anchor's length; one on its neighbours' strand
-        // moved, and must be as long as a moved segment is.
-        const bool turned = rows[prev].reverse != reverse || rows[next].reverse != reverse;
-        const bool small = turned ? std::min(length1, length2) < repeats::kMinAnchor
-                                  : std::max(length1, length2) < kMinMoved;
+        // A run on the other strand than its neighbours that stays next to
+        // one of them in genome 2, on the side an inversion leaves it, is an
+        // inversion in place: one flank fixes it, and it may be short (a few
+        // hundred bases between inverted repeats). Any other run out of order
+        // moved (turned or not) and must be as long as a moved segment is.
+        const auto at = [&](std::size_t r, std::size_t k) { return two.rank[r] == k % n; };
+        const bool inPlace = reverse ? (!rows[prev].reverse && at(prev, lo2 + n - 1)) ||
+                                           (!rows[next].reverse && at(next, hi2 + 1))
+                                     : (rows[prev].reverse && at(prev, hi2 + 1)) ||
+                                           (rows[next].reverse && at(next, lo2 + n - 1));
+        const bool small = inPlace ? std::min(length1, length2) < repeats::kMinAnchor
+                                   : std::max(length1, length2) < kMinMoved;
         if (!small && !isolated(one, false, first, last, length1) && !isolated(two, true, lo2, hi2, length2))
             continue;
         for (std::size_t k = first; k <= last; ++k) out[one.order[k]] = true;

@@ -132,16 +132,15 @@ private:
 // never alone on that side.
 //
 // A run that breaks the order of its neighbours has no place either when it
-// is too short to be a rearranged segment: on its neighbours' strand (moved)
-// shorter than kMinMoved, on the other strand than a neighbour (turned)
-// shorter than repeats::kMinAnchor; an inversion in place (a reverse run whose
-// neighbours in genome 1 flank it in genome 2 as well) always has one. Such
-// runs are the remnant of an alignment whose bulk better ones took, two
-// pieces of a diverged tandem duplication paired crosswise, a short repeat
-// paired out of place. Moved segments are longer: a transposon carries a
-// kilobase at least, and so do the moves of recombination between repeat
-// copies; inversions can be short (a few hundred bases between inverted
-// repeats) and keep their place between their flanks.
+// is too short to be a rearranged segment. An inversion in place (a run on
+// the other strand than its neighbours in genome 1 that stays next to one of
+// them in genome 2, where an inversion leaves it) may be short, a few hundred
+// bases between inverted repeats: it needs repeats::kMinAnchor. Any other run
+// out of order moved, turned or not, and needs kMinMoved: a transposon
+// carries a kilobase at least, and so do the moves of recombination between
+// repeat copies. Shorter ones are the remnant of an alignment whose bulk
+// better ones took, two pieces of a diverged tandem duplication paired
+// crosswise, a short repeat paired out of place.
 //
 // Rows are taken in collinear runs (neighbours in both genomes on one
 // strand, at most kRunGap apart); true for every segment of a run that has
