@@ -9,6 +9,9 @@
 #   PAIR.origin1.tsv,       spineOrigin's origin and terminus of replication of
 #   PAIR.origin2.tsv        each genome (the plot and the figures use them)
 #   PAIR.backbone           spineAlign's two-genome backbone file
+#   PAIR.repeats.tsv        the repeat copies of both genomes (IS elements, rRNA
+#                           operons) that spineAlign paired only where unique
+#                           sequence anchors them (not with --paf)
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
 #   PAIR.map.tsv            genome 1, and where each of its records went
 #   PAIR.mauve, PAIR.homblk the intermediate files
@@ -45,6 +48,7 @@ bad_usage() {
 # for loop are fixed when it starts); the three operands go to g1, g2, outdir.
 n=$#
 count=0
+paf=
 needs_value=
 options_end=
 for a; do
@@ -59,9 +63,11 @@ for a; do
             --version) echo "$prog $version"; exit 0 ;;
             --) options_end=1; continue ;;
             --help=* | --version=*) bad_usage "option ${a%%=*} takes no value" ;;
-            --preset | --threads | --min-gap | --min-len | --paf | -t)
+            --paf) paf=1; set -- "$@" "$a"; needs_value=$a; continue ;;
+            --paf=*) paf=1; set -- "$@" "$a"; continue ;;
+            --preset | --threads | --min-gap | --min-len | -t)
                 set -- "$@" "$a"; needs_value=$a; continue ;;
-            --preset=* | --threads=* | --min-gap=* | --min-len=* | --paf=* | -t?*)
+            --preset=* | --threads=* | --min-gap=* | --min-len=* | -t?*)
                 set -- "$@" "$a"; continue ;;
             --*) bad_usage "unknown option '${a%%=*}'" ;;
             -?*) bad_usage "unknown option '$a'" ;;
@@ -119,7 +125,14 @@ step() {
     fi
 }
 
-step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
+# Alignments given as PAF are converted as they are; otherwise spineAlign also
+# writes the repeat table it paired the copies with.
+if [ -n "$paf" ]; then
+    step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
+else
+    rm -f "$out.repeats.tsv"
+    step "$out.backbone" "$bin_spineAlign" --repeats "$out.repeats.tsv" "$@" "$g1" "$g2"
+fi
 # Where replication starts and ends in each genome, in the genome file's
 # coordinates (spineStats and spinePlot carry genome 2's through the map).
 step "$out.origin1.tsv" "$bin_spineOrigin" "$g1"
