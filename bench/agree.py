@@ -25,6 +25,7 @@ everything is written under BUILD_DIR/agree/, the table also to
 BUILD_DIR/agree/agree.tsv. The targets are checked at the end; the exit status
 is 1 when one is missed.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -52,7 +53,17 @@ REAL = [
     ("genome_1_vs_genome_2", "genome_1.gbk", "genome_2.gbk", "virus"),
     ("genome_1_vs_genome_3", "genome_1.gbk", "genome_3.gbk", "virus"),
     ("genome_2_vs_genome_3", "genome_2.gbk", "genome_3.gbk", "virus"),
+    # complete chromosomes rich in IS elements and rRNA operons, both ways round
+    ("saureusMSSA476_vs_JH1", "S_aureus_MSSA476.fasta", "S_aureus_JH1.fasta", "complete"),
+    ("saureusJH1_vs_MSSA476", "S_aureus_JH1.fasta", "S_aureus_MSSA476.fasta", "complete"),
+    ("saureusN315_vs_JH1", "S_aureus_N315.fasta", "S_aureus_JH1.fasta", "complete"),
+    ("saureusJH1_vs_N315", "S_aureus_JH1.fasta", "S_aureus_N315.fasta", "complete"),
+    ("saureusCOL_vs_NCTC8325", "S_aureus_COL.fasta", "S_aureus_NCTC8325.fasta", "complete"),
+    ("saureusNCTC8325_vs_COL", "S_aureus_NCTC8325.fasta", "S_aureus_COL.fasta", "complete"),
 ]
+# Pairs that are the same genomes in the other order: their figures must agree.
+SWAPPED = [("ecoli536_vs_ecoliDH1", "ecoliDH1_vs_ecoli536"), ("saureusMSSA476_vs_JH1", "saureusJH1_vs_MSSA476"),
+           ("saureusN315_vs_JH1", "saureusJH1_vs_N315"), ("saureusCOL_vs_NCTC8325", "saureusNCTC8325_vs_COL")]
 # name, simulate_pair.py options
 SIMULATED = [
     # genome 2 on the other strand; the inversions are well under half of it,
@@ -98,6 +109,18 @@ def pipeline(bin_dir, backbone, genome2, work, tag):
     return cur
 
 
+def figures(bin_dir, listing, work, tag):
+    """spineStats' inversions and DCJ distance of a listing (with spineOrient's
+    map when there is one)."""
+    mp = os.path.join(work, f"{tag}.map")
+    cmd = [os.path.join(bin_dir, "spineStats")] + (["--map", mp] if os.path.exists(mp) else []) + [listing]
+    r = subprocess.run(cmd, capture_output=True, text=True, check=True)
+    head, row = r.stdout.splitlines()[:2]
+    v = dict(zip(head.split("\t"), row.split("\t")))
+    num = lambda x: None if x in (None, "NA") else int(x)  # noqa: E731
+    return num(v.get("inversions")), num(v.get("dcj_distance"))
+
+
 def fmt(v, form=".4f"):
     if v is None:
         return "-"
@@ -113,7 +136,7 @@ def main(argv):
     build = os.path.abspath(argv[1])
     wanted = set(argv[2:])
     bin_dir = os.path.join(build, "bin")
-    for prog in ("spineAlign", "spineClean", "pairCoords", "spineTrace"):
+    for prog in ("spineAlign", "spineClean", "pairCoords", "spineTrace", "spineStats"):
         if not os.access(os.path.join(bin_dir, prog), os.X_OK):
             print(f"agree: {bin_dir}/{prog} is missing: make build first", file=sys.stderr)
             return 1
@@ -163,9 +186,19 @@ def main(argv):
             os.symlink(g, link)
             links.append(link)
         pm_bb = os.path.join(work, "progressiveMauve.backbone")
-        st, pm_s, pm_mb = run_measured([mauve, f"--output={work}/progressiveMauve.xmfa",
-                                        f"--backbone-output={pm_bb}"] + links,
-                                       os.devnull, os.path.join(work, "progressiveMauve.log"))
+        # progressiveMauve takes minutes on a pair of bacterial chromosomes: its
+        # backbone and figures are kept and reused unless AGREE_FRESH is set.
+        pm_json = os.path.join(work, "progressiveMauve.json")
+        if os.path.exists(pm_json) and os.path.exists(pm_bb) and not os.environ.get("AGREE_FRESH"):
+            with open(pm_json) as f:
+                st, pm_s, pm_mb = 0, *json.load(f)
+        else:
+            st, pm_s, pm_mb = run_measured([mauve, f"--output={work}/progressiveMauve.xmfa",
+                                            f"--backbone-output={pm_bb}"] + links,
+                                           os.devnull, os.path.join(work, "progressiveMauve.log"))
+            if st == 0:
+                with open(pm_json, "w") as f:
+                    json.dump([pm_s, pm_mb], f)
         for link in links:
             for junk in (link + ".sslist",):
                 if os.path.exists(junk):
@@ -182,6 +215,8 @@ def main(argv):
         pm_l = am.Listing(pipeline(bin_dir, pm_bb, g2, work, "progressiveMauve"))
         sa_l = am.Listing(pipeline(bin_dir, sa_bb, g2, work, "spineAlign"))
         m = am.compare(pm_l, sa_l)
+        invs_pm, dcj_pm = figures(bin_dir, os.path.join(work, "progressiveMauve.listing"), work, "progressiveMauve")
+        invs_sa, dcj_sa = figures(bin_dir, os.path.join(work, "spineAlign.listing"), work, "spineAlign")
         rc_union = am.total(pm_l.rc) + am.total(sa_l.rc)
         found = {}
         if truth:
@@ -203,13 +238,15 @@ def main(argv):
             "j_bb": m["bb_jaccard"], "j_rc": m["rc_jaccard"] if rc_union else None,
             "j_al": m["aligned_jaccard"], "strand": m["strand"],
             "inv_pm": found.get("progressiveMauve"), "inv_sa": found.get("spineAlign"),
+            "invs_pm": invs_pm, "invs_sa": invs_sa, "dcj_pm": dcj_pm, "dcj_sa": dcj_sa,
         })
 
     cols = [("pair", "pair", "s"), ("kind", "kind", "s"), ("pM s", "pm_s", ".1f"), ("pM MB", "pm_mb", ".0f"),
             ("sA s", "sa_s", ".2f"), ("sA MB", "sa_mb", ".0f"), ("x faster", "speedup", ".1f"),
             ("share pM", "share_pm", ".4f"), ("share sA", "share_sa", ".4f"), ("J bb", "j_bb", ".4f"),
             ("J rc", "j_rc", ".4f"), ("J al", "j_al", ".4f"), ("strand", "strand", ".4f"),
-            ("inv pM", "inv_pm", "s"), ("inv sA", "inv_sa", "s")]
+            ("inv pM", "inv_pm", "s"), ("inv sA", "inv_sa", "s"), ("invs pM", "invs_pm", "d"),
+            ("invs sA", "invs_sa", "d"), ("DCJ pM", "dcj_pm", "d"), ("DCJ sA", "dcj_sa", "d")]
     table = [[c[0] for c in cols]] + [[fmt(r[c[1]], c[2]) for c in cols] for r in rows]
     widths = [max(len(t[i]) for t in table) for i in range(len(cols))]
     print()
@@ -245,6 +282,20 @@ def main(argv):
             a, b = r["inv_sa"].split("/")
             if a != b:
                 missed.append(f"{n}: spineAlign found {r['inv_sa']} simulated inversions")
+    # Repeats are not rearrangements: on complete chromosomes spineAlign finds at
+    # most one inversion and two DCJ operations more than progressiveMauve, and
+    # the same figures (within one) whichever genome comes first.
+    by = {r["pair"]: r for r in rows}
+    for r in rows:
+        if r["kind"] == "complete" and None not in (r["invs_sa"], r["invs_pm"], r["dcj_sa"], r["dcj_pm"]):
+            if r["invs_sa"] > r["invs_pm"] + 1:
+                missed.append(f"{r['pair']}: {r['invs_sa']} inversions, progressiveMauve {r['invs_pm']}")
+            if r["dcj_sa"] > r["dcj_pm"] + 2:
+                missed.append(f"{r['pair']}: DCJ {r['dcj_sa']}, progressiveMauve {r['dcj_pm']}")
+    for a, b in SWAPPED:
+        if a in by and b in by and None not in (by[a]["dcj_sa"], by[b]["dcj_sa"]):
+            if abs(by[a]["dcj_sa"] - by[b]["dcj_sa"]) > 1:
+                missed.append(f"{a}: DCJ {by[a]['dcj_sa']}, the other way round {by[b]['dcj_sa']}")
     print()
     if missed:
         print("targets missed:")
