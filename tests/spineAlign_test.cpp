@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -918,4 +919,353 @@ TEST(SpineAlignPieces, JoinsAtABaseAlignedAlike) {
     const std::vector<std::vector<Alignment>> reverse = {
         {aln(true, 120, {{2000, 0, 150}})}, {aln(true, 100, {{1850, 150, 150}, {2000, 100, 50}})}};
     EXPECT_EQ(runs(joinPieces(pieces, reverse, g2)), "-187: 1850/0/300\n");
+}
+
+namespace {
+
+Segment row(std::int64_t l1, std::int64_t r1, std::int64_t l2, std::int64_t r2, bool reverse = false) {
+    return Segment{l1, r1, l2, r2, reverse};
+}
+
+// A repeat table of two one-record genomes of the given lengths, with copies
+// {genome, start, end} (1-based, inclusive, within the record).
+spine::repeats::Table tableOf(std::int64_t length1, std::int64_t length2,
+                              const std::vector<std::array<std::int64_t, 3>>& copies) {
+    spine::repeats::Table t;
+    t.records = {{1, "a", length1}, {2, "b", length2}};
+    for (const auto& [genome, start, end] : copies) {
+        spine::repeats::Copy c;
+        c.genome = static_cast<int>(genome);
+        c.record = genome == 1 ? "a" : "b";
+        c.start = start;
+        c.end = end;
+        c.family = 1;
+        c.copies = 2;
+        c.identity = 990;
+        t.copies.push_back(c);
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST(SpineAlignUnplaced, LeavesOutRowsWithoutAPlace) {
+    // Two genomes of 100 kb. Flanks of 20 kb and more are never touched
+    // themselves; the row under test is the short one among them. want: one
+    // character a row, in input order, 'x' for left out.
+    struct Case {
+        const char* what;
+        std::vector<Segment> rows;
+        std::string want;
+        std::vector<std::int64_t> ends1 = {100000}, ends2 = {100000};
+        std::vector<std::array<std::int64_t, 3>> copies = {};
+    };
+    const Case cases[] = {
+        {"a shared gene of two accessory regions: alone amid unaligned sequence, out of order",
+         {row(1, 30000, 1, 30000), row(30001, 60000, 30001, 60000), row(70001, 71500, 90001, 91500),
+          row(80001, 100000, 60001, 80000)},
+         "..x."},
+        {"a row in order amid divergent, unaligned sequence keeps its place",
+         {row(1, 30000, 1, 30000), row(40001, 40800, 40001, 40800), row(50001, 100000, 50001, 100000)}, "..."},
+        // Two short neighbours paired crosswise (as the units of a diverged
+        // tandem duplication are): neither pairing is sure, both go.
+        {"two short adjacent pieces swapped",
+         {row(1, 30000, 1, 30000), row(30001, 30600, 30601, 31200), row(30601, 31200, 30001, 30600),
+          row(31201, 100000, 31201, 100000)},
+         ".xx."},
+        {"a short inversion in place: one flank fixes it",
+         {row(1, 30000, 1, 30000), row(30001, 30500, 30001, 30500, true), row(30501, 100000, 30501, 100000)},
+         "..."},
+        {"an inversion in place shorter than an anchor",
+         {row(1, 30000, 1, 30000), row(30001, 30150, 30001, 30150, true), row(30151, 100000, 30151, 100000)},
+         ".x."},
+        {"a short reverse piece next to neither neighbour",
+         {row(1, 30000, 1, 30000), row(30001, 30500, 89501, 90000, true), row(30501, 60000, 30001, 59500),
+          row(60001, 90000, 59501, 89500), row(90001, 100000, 90001, 100000)},
+         ".x..."},
+        {"a short moved piece",
+         {row(1, 30000, 1, 30000), row(30001, 30900, 59101, 60000), row(30901, 60000, 30001, 59100),
+          row(60001, 100000, 60001, 100000)},
+         ".x.."},
+        {"a moved segment of 1.5 kb with aligned flanks",
+         {row(1, 30000, 1, 30000), row(30001, 31500, 58501, 60000), row(31501, 60000, 30001, 58500),
+          row(60001, 100000, 60001, 100000)},
+         "...."},
+        {"a short moved piece whose neighbour in genome 1 lies on another record: a draft's order is unknown",
+         {row(1, 30000, 1, 30000), row(30001, 30500, 90001, 90500), row(50001, 100000, 30001, 80000)}, "...",
+         {50000, 100000}},
+        {"the same piece on one record",
+         {row(1, 30000, 1, 30000), row(30001, 30500, 90001, 90500), row(50001, 100000, 30001, 80000)}, ".x."},
+        {"repeat copies in the gaps are no unaligned sequence: an IS-flanked move keeps its place",
+         {row(1, 30000, 1, 30000), row(30001, 60000, 30001, 60000), row(70001, 71500, 90001, 91500),
+          row(80001, 100000, 60001, 80000)},
+         "....", {100000}, {100000}, {{1, 60001, 69000}, {2, 80001, 89500}}},
+        {"a lone circle: the gap after the last row runs on round the origin",
+         {row(2001, 50000, 40001, 88000), row(50001, 90000, 1, 40000), row(98001, 99500, 88501, 90000)}, "..x"},
+        {"two records: what lies past the last record's end is unknown",
+         {row(2001, 50000, 40001, 88000), row(50001, 90000, 1, 40000), row(98001, 99500, 88501, 90000)}, "...",
+         {1000, 100000}},
+    };
+    for (const Case& c : cases) {
+        const spine::repeats::Table table = tableOf(c.ends1.back(), c.ends2.back(), c.copies);
+        const spine::repeats::Mask mask1(table, 1), mask2(table, 2);
+        std::string got;
+        for (bool x : unplaced(c.rows, mask1, mask2, c.ends1, c.ends2)) got += x ? 'x' : '.';
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(SpineAlignSegments, RepeatCopiesNeedAnAnchor) {
+    // A copy at 1001-2200 of genome 1 and at 5001-6200 of genome 2 (1-based);
+    // runs are 0-based. An alignment whose free bases touch a copy needs 200
+    // bp outside copies in each genome, or it takes nothing.
+    const spine::repeats::Table table = tableOf(100000, 100000, {{1, 1001, 2200}, {2, 5001, 6200}});
+    const spine::repeats::Mask mask1(table, 1), mask2(table, 2);
+    struct Case {
+        const char* what;
+        std::vector<Alignment> in;
+        std::string want;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"copy on copy alone takes nothing: its bases stay free for an anchored alignment",
+         {aln(false, 9, {{1000, 5000, 1200}}), aln(false, 5, {{700, 9700, 1500}})}, "701-2200 = 9701-11200\n", 1},
+        {"anchored by 300 bp of unique flank in both genomes", {aln(false, 9, {{700, 4700, 1500}})},
+         "701-2200 = 4701-6200\n", 0},
+        {"150 bp of flank are no anchor", {aln(false, 9, {{850, 4850, 1350}})}, "", 1},
+        {"an anchor in genome 1 only", {aln(false, 9, {{700, 5000, 1200}})}, "", 1},
+        {"the anchor taken by a better alignment: what is left rests on the copy",
+         {aln(false, 9, {{700, 20000, 300}}), aln(false, 5, {{700, 4700, 1500}})}, "701-1000 = 20001-20300\n", 1},
+        {"touching no copy, a short alignment is kept", {aln(false, 9, {{50000, 50000, 50}})},
+         "50001-50050 = 50001-50050\n", 0},
+        {"reverse strand, anchored", {aln(true, 9, {{700, 4700, 1500}})}, "701-2200 ~ 4701-6200\n", 0},
+    };
+    for (const Case& c : cases) {
+        OneToOne p(SegmentRules{15, 30});
+        p.setRepeats(&mask1, &mask2);
+        p.add(c.in);
+        EXPECT_EQ(show(p.segments()), c.want) << c.what;
+        EXPECT_EQ(p.leftOnRepeats(), c.left) << c.what;
+    }
+}
+
+namespace {
+
+// A copy of element (0.5% apart from it, as two IS copies of one genome are)
+// inserted into a backbone at a position of the backbone.
+struct Insert {
+    std::int64_t at;
+    const std::string* element;
+    bool reverse;
+    unsigned seed;
+};
+
+// The backbone with the inserts (ascending at; equal ones one after the
+// other), and where each landed: 1-based, inclusive, in insert order.
+std::string withCopies(const std::string& backbone, const std::vector<Insert>& inserts,
+                       std::vector<std::array<std::int64_t, 2>>& where) {
+    std::string out;
+    std::int64_t from = 0;
+    where.clear();
+    for (const Insert& i : inserts) {
+        out += backbone.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(i.at - from));
+        from = i.at;
+        std::string copy = diverge(*i.element, 0.005, i.seed);
+        if (i.reverse) copy = revcomp(copy);
+        where.push_back({static_cast<std::int64_t>(out.size()) + 1, static_cast<std::int64_t>(out.size() + copy.size())});
+        out += copy;
+    }
+    return out + backbone.substr(static_cast<std::size_t>(from));
+}
+
+spine::repeats::Table readTable(const std::string& text) {
+    spine::repeats::Table t;
+    spine::repeats::Problem problem;
+    EXPECT_TRUE(spine::repeats::readTableText(text, t, problem)) << problem.line << ": " << problem.what;
+    return t;
+}
+
+// The copies of one genome in the table that lie within 30 bp of where, in
+// order: "+" or "-" for each, and their family ("?" where none lies there).
+std::string copiesAt(const spine::repeats::Table& t, int genome,
+                     const std::vector<std::array<std::int64_t, 2>>& where, std::vector<std::uint32_t>& families) {
+    std::string strands;
+    families.clear();
+    for (const auto& [start, end] : where) {
+        char s = '?';
+        for (const spine::repeats::Copy& c : t.copies)
+            if (c.genome == genome && std::abs(c.start - start) <= 30 && std::abs(c.end - end) <= 30) {
+                s = c.reverse ? '-' : '+';
+                families.push_back(c.family);
+            }
+        strands += s;
+    }
+    return strands;
+}
+
+// An IS of 1.2 kb and a 700 bp unit in a 120 kb genome.
+struct Elements {
+    std::string backbone = randomDna(120000, 61), is = randomDna(1200, 62), unit = randomDna(700, 63);
+};
+
+}  // namespace
+
+TEST(SpineAlignRepeats, FindsTheCopiesOfAnIsAndATandemArray) {
+    // Genome 1: the IS at four sites, the third turned, and a tandem pair of
+    // the unit; genome 2: the IS at two sites of its own. The table lists one
+    // family of four copies in genome 1 with their strands, the tandem pair as
+    // a family of two, and genome 2's copies under genome 1's IS family.
+    const Elements e;
+    std::vector<std::array<std::int64_t, 2>> is1, is2, units;
+    const std::string g1 = withCopies(
+        e.backbone,
+        {{10000, &e.is, false, 1}, {40000, &e.is, false, 2}, {55000, &e.unit, false, 3}, {55000, &e.unit, false, 4},
+         {70000, &e.is, true, 5}, {95000, &e.is, false, 6}},
+        is1);
+    units = {is1[2], is1[3]};
+    is1.erase(is1.begin() + 2, is1.begin() + 4);
+    const std::string g2 = withCopies(e.backbone, {{25000, &e.is, false, 7}, {80000, &e.is, true, 8}}, is2);
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g1}})), f2 = dir.write("g2.fa", fasta({{"two", g2}}));
+    const auto r = runAlign({"-t", "2", "--repeats-only", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const spine::repeats::Table t = readTable(r.out);
+    std::vector<std::uint32_t> f1s, f2s, fu;
+    EXPECT_EQ(copiesAt(t, 1, is1, f1s), "++-+") << r.out;
+    EXPECT_EQ(copiesAt(t, 1, units, fu), "++") << r.out;
+    const std::string strands2 = copiesAt(t, 2, is2, f2s);
+    EXPECT_TRUE(strands2 == "+-" || strands2 == "-+") << r.out;
+    ASSERT_EQ(f1s.size(), 4u);
+    ASSERT_EQ(fu.size(), 2u);
+    ASSERT_EQ(f2s.size(), 2u);
+    EXPECT_EQ(std::set<std::uint32_t>(f1s.begin(), f1s.end()).size(), 1u) << r.out;
+    EXPECT_EQ(fu[0], fu[1]);
+    EXPECT_NE(fu[0], f1s[0]);
+    EXPECT_EQ(f2s[0], f1s[0]) << r.out;
+    EXPECT_EQ(f2s[1], f1s[0]) << r.out;
+    EXPECT_EQ(t.copies.size(), 8u) << r.out;
+    for (const spine::repeats::Copy& c : t.copies) EXPECT_EQ(c.copies, c.family == fu[0] ? 2u : c.genome == 1 ? 4u : 2u);
+}
+
+namespace {
+
+// The rows of a backbone file.
+std::vector<std::array<std::int64_t, 4>> rowsOf(const std::string& text) {
+    std::vector<std::array<std::int64_t, 4>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::array<std::int64_t, 4> r{};
+        std::istringstream(line) >> r[0] >> r[1] >> r[2] >> r[3];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Reverse rows and rows out of order (genome-1 ends not ascending along genome 2).
+std::string breaks(const std::string& backbone) {
+    int reverse = 0, order = 0;
+    std::int64_t last = 0;
+    for (const auto& r : rowsOf(backbone)) {
+        if (r[0] < 0) ++reverse;
+        if (std::abs(r[0]) < last) ++order;
+        last = std::abs(r[0]);
+    }
+    return std::to_string(reverse) + " reverse, " + std::to_string(order) + " out of order";
+}
+
+}  // namespace
+
+TEST(SpineAlignRepeats, NoRowRestsOnACopyAlone) {
+    // Genome 2 shares genome 1's backbone and the IS sites, but one copy lies
+    // the other way round, or genome 2 holds a fifth copy at a new site. An
+    // aligner pairs a copy with whichever it likes best; only the unique
+    // flanks place them, so neither pair reads as a rearrangement, whichever
+    // genome comes first.
+    const Elements e;
+    std::vector<std::array<std::int64_t, 2>> where;
+    const std::vector<Insert> sites = {{10000, &e.is, false, 1}, {40000, &e.is, false, 2}, {70000, &e.is, true, 3},
+                                       {95000, &e.is, false, 4}};
+    const std::string g1 = withCopies(e.backbone, sites, where);
+    std::vector<Insert> turned = sites, extra = sites;
+    for (Insert& i : turned) i.seed += 10;
+    for (Insert& i : extra) i.seed += 20;
+    turned[1].reverse = true;
+    extra.insert(extra.begin() + 2, Insert{55000, &e.is, true, 30});
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g1}}));
+    for (const auto& [name, inserts] : {std::pair{"turned", turned}, std::pair{"extra", extra}}) {
+        const std::string f2 = dir.write(std::string(name) + ".fa", fasta({{name, withCopies(e.backbone, inserts, where)}}));
+        const auto ab = runAlign({"-t", "2", f1.c_str(), f2.c_str()});
+        const auto ba = runAlign({"-t", "2", f2.c_str(), f1.c_str()});
+        ASSERT_EQ(ab.status, 0) << ab.err;
+        ASSERT_EQ(ba.status, 0) << ba.err;
+        EXPECT_EQ(breaks(ab.out), "0 reverse, 0 out of order") << name << "\n" << ab.out;
+        EXPECT_EQ(breaks(ba.out), "0 reverse, 0 out of order") << name << "\n" << ba.out;
+    }
+}
+
+TEST(SpineAlignRepeats, WritesTheTableBesideTheBackbone) {
+    // --repeats FILE writes the table --repeats-only writes, after the
+    // backbone; a run that fails leaves no FILE; --each writes each pair's
+    // table where the list's third column says.
+    const Elements e;
+    std::vector<std::array<std::int64_t, 2>> where;
+    const std::string g1 = withCopies(e.backbone, {{10000, &e.is, false, 1}, {70000, &e.is, true, 2}}, where);
+    const std::string g2 = withCopies(e.backbone, {{10000, &e.is, false, 3}, {40000, &e.is, false, 4}}, where);
+    Scratch dir;
+    const std::string f1 = dir.write("g1.fa", fasta({{"one", g1}})), f2 = dir.write("g2.fa", fasta({{"two", g2}}));
+    const std::string rep = dir.dir() + "/pair.rep", missing = dir.dir() + "/none.fa";
+    const auto only = runAlign({"-t", "2", "--repeats-only", f1.c_str(), f2.c_str()});
+    ASSERT_EQ(only.status, 0) << only.err;
+    EXPECT_EQ(readTable(only.out).copies.size(), 4u) << only.out;
+    const auto pair = runAlign({"-t", "2", "--repeats", rep.c_str(), f1.c_str(), f2.c_str()});
+    ASSERT_EQ(pair.status, 0) << pair.err;
+    EXPECT_EQ(slurpFile(rep), only.out);
+    EXPECT_EQ(pair.out, runAlign({"-t", "2", f1.c_str(), f2.c_str()}).out);
+
+    const std::string failed = dir.dir() + "/failed.rep";
+    const auto r = runAlign({"--repeats", failed.c_str(), f1.c_str(), missing.c_str()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "spineAlign: cannot open " + missing + ": No such file or directory\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.dir()), fs::directory_iterator()), 3) << "a file left behind";
+
+    const std::string list = dir.write("list", f2 + "\t" + dir.dir() + "/a.backbone\t" + dir.dir() + "/a.rep\n" + f2 +
+                                                   "\t" + dir.dir() + "/b.backbone\n");
+    const auto each = runAlign({"-t", "2", "--each", list.c_str(), f1.c_str()});
+    ASSERT_EQ(each.status, 0) << each.err;
+    EXPECT_EQ(slurpFile(dir.dir() + "/a.rep"), only.out);
+    EXPECT_EQ(slurpFile(dir.dir() + "/a.backbone"), pair.out);
+    EXPECT_EQ(slurpFile(dir.dir() + "/b.backbone"), pair.out);
+    EXPECT_FALSE(fs::exists(dir.dir() + "/b.rep"));
+}
+
+TEST(SpineAlignRepeats, RefusesOptionsThatDoNotGoWithTheTableAlone) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--repeats-only", "--repeats", "r.tsv", "a", "b"},
+         "--repeats-only writes the repeat table to standard output: it cannot go with --repeats"},
+        {{"--repeats-only", "--each", "list", "a"}, "--repeats-only cannot go with --each"},
+        {{"--repeats-only", "--paf", "x.paf", "a", "b"},
+         "--paf converts the alignments as they are: find the repeats with --repeats-only, and spineOrient "
+         "--repeats leaves out the rows that rest on them"},
+        {{"--paf", "x.paf", "--repeats", "r.tsv", "a", "b"},
+         "--paf converts the alignments as they are: find the repeats with --repeats-only, and spineOrient "
+         "--repeats leaves out the rows that rest on them"},
+        {{"--each", "list", "--repeats", "r.tsv", "a"},
+         "with --each, a third column of LIST names each pair's repeat table, not --repeats"},
+        {{"--repeats=", "a", "b"}, "--repeats needs a file name"},
+    };
+    for (const Case& c : cases) {
+        const auto r = runAlign(c.args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "spineAlign: " + c.err + "\n" + usage());
+    }
 }
