@@ -168,10 +168,16 @@ std::int64_t uniqueBp(const Mask& m1, const Mask& m2, std::int64_t l1, std::int6
 // backwards along a reverse run), and neither genome has more than kRunGap bp
 // between them. A run that lies on a copy in either genome and whose rows hold
 // fewer than kMinAnchor bp outside copies in either genome has no unique
-// sequence to fix its partner: all its rows are marked (a short run that
-// touches no copy is no matter of repeats, and is left alone). A repeat-only row in a run with anchored rows is not: the flanks
-// the aligner placed with it say where its partner lies. Rows missing from a
-// genome (0 0) are never marked. One flag per row, in the order given.
+// sequence to fix its partner: all its rows are marked. A repeat-only row in a
+// run with anchored rows is not: the flanks the aligner placed with it say
+// where its partner lies. A short run that touches no copy is no matter of
+// repeats and is left alone, and rows missing from a genome (0 0) are never
+// marked. One flag per row, in the order given.
+//
+// kRunGap is about the length of an rRNA operon, the longest repeat such
+// tables hold: flanks farther away than that fix nothing. Rows next to each
+// other in both genomes on one strand are in order whatever lies between
+// them; the gap only bounds how far the anchor may lie.
 inline constexpr std::int64_t kRunGap = 5000;
 std::vector<char> rowsOnRepeatsAlone(std::span<const backbone::Row> rows, const Mask& m1, const Mask& m2);
 
