@@ -41,15 +41,6 @@ bool parseIdentity(std::string_view s, int& v) {
     return v <= 1000;
 }
 
-void appendIdentity(std::string& s, int v) {
-    s += static_cast<char>('0' + v / 1000);
-    s += '.';
-    const int f = v % 1000;
-    s += static_cast<char>('0' + f / 100);
-    s += static_cast<char>('0' + f / 10 % 10);
-    s += static_cast<char>('0' + f % 10);
-}
-
 bool parseGenome(std::string_view s, int& g) {
     if (s == "1") g = 1;
     else if (s == "2") g = 2;
@@ -58,6 +49,15 @@ bool parseGenome(std::string_view s, int& g) {
 }
 
 }  // namespace
+
+void appendIdentity(std::string& s, int v) {
+    s += static_cast<char>('0' + v / 1000);
+    s += '.';
+    const int f = v % 1000;
+    s += static_cast<char>('0' + f / 100);
+    s += static_cast<char>('0' + f / 10 % 10);
+    s += static_cast<char>('0' + f % 10);
+}
 
 std::vector<RecordInfo> Table::recordsOf(int genome) const {
     std::vector<RecordInfo> out;
@@ -216,6 +216,71 @@ std::string checkRecords(const Table& table, int genome, std::span<const RecordI
     return {};
 }
 
+namespace {
+
+std::int64_t recordsLength(const Table& table, int genome) {
+    std::int64_t sum = 0;
+    for (const RecordInfo& r : table.records)
+        if (r.genome == genome) sum += r.length;
+    return sum;
+}
+
+}  // namespace
+
+std::string checkReach(const Table& table, int genome, std::int64_t reach, std::string_view source) {
+    const std::int64_t total = recordsLength(table, genome);
+    if (reach <= total) return {};
+    return "is a repeat table of another genome " + std::to_string(genome) + ": its records hold " +
+           std::to_string(total) + " bp, " + std::string(source) + " reaches position " + std::to_string(reach);
+}
+
+std::string checkLength(const Table& table, int genome, std::int64_t length, std::string_view option) {
+    const std::int64_t total = recordsLength(table, genome);
+    if (length == total) return {};
+    return "is a repeat table of another genome " + std::to_string(genome) + ": its records hold " +
+           std::to_string(total) + " bp, " + std::string(option) + " is " + std::to_string(length);
+}
+
+Table orientedAs(const Table& table, std::span<const orientmap::Entry> map) {
+    Table t;
+    for (const RecordInfo& r : table.records)
+        if (r.genome == 1) t.records.push_back(r);
+    for (const Copy& c : table.copies)
+        if (c.genome == 1) t.copies.push_back(c);
+    std::vector<std::size_t> order(map.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return map[a].newStart < map[b].newStart; });
+    std::map<std::string_view, const orientmap::Entry*> entryOf;
+    for (std::size_t i : order) {
+        t.records.push_back(RecordInfo{2, map[i].name, map[i].length});
+        entryOf.emplace(map[i].name, &map[i]);
+    }
+    const std::size_t first2 = t.copies.size();
+    for (const Copy& c : table.copies) {
+        if (c.genome != 2) continue;
+        Copy o = c;
+        const auto e = entryOf.find(c.record);
+        if (e != entryOf.end() && e->second->turned) {
+            // A turned record reads backwards: base p becomes base L - p + 1.
+            const std::int64_t L = e->second->length;
+            o.start = L - c.end + 1;
+            o.end = L - c.start + 1;
+            o.reverse = !c.reverse;
+        }
+        t.copies.push_back(std::move(o));
+    }
+    auto newStart = [&](const Copy& c) {
+        const auto e = entryOf.find(c.record);
+        return e == entryOf.end() ? std::int64_t{0} : e->second->newStart;
+    };
+    std::stable_sort(t.copies.begin() + static_cast<std::ptrdiff_t>(first2), t.copies.end(),
+                     [&](const Copy& a, const Copy& b) {
+                         const std::int64_t x = newStart(a) + a.start, y = newStart(b) + b.start;
+                         return x != y ? x < y : a.end < b.end;
+                     });
+    return t;
+}
+
 Mask::Mask(const Table& table, int genome) {
     std::map<std::string_view, std::int64_t> offset;
     for (const RecordInfo& r : table.records)
@@ -287,6 +352,60 @@ std::int64_t uniqueBp(const Mask& m1, const Mask& m2, std::int64_t l1, std::int6
     const std::int64_t a2 = l2 < 0 ? -l2 : l2, b2 = r2 < 0 ? -r2 : r2;
     const std::int64_t len1 = (a1 > b1 ? a1 - b1 : b1 - a1) + 1, len2 = (a2 > b2 ? a2 - b2 : b2 - a2) + 1;
     return std::min(len1 - m1.repeatBp(a1, b1), len2 - m2.repeatBp(a2, b2));
+}
+
+std::vector<char> rowsOnRepeatsAlone(std::span<const backbone::Row> rows, const Mask& m1, const Mask& m2) {
+    std::vector<char> marked(rows.size(), 0);
+    struct Aligned {
+        std::int64_t lo1, hi1, lo2, hi2;
+        bool reverse;
+        std::size_t row;
+        std::size_t rank2 = 0;  // place among the aligned rows in genome 2
+    };
+    std::vector<Aligned> a;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const backbone::Row& r = rows[i];
+        if (!backbone::hasGenome1(r) || !backbone::hasGenome2(r)) continue;
+        // Magnitudes of ends the readers took as whole numbers: far inside int64.
+        const std::int64_t a1 = r.l1 < 0 ? -r.l1 : r.l1, b1 = r.r1 < 0 ? -r.r1 : r.r1;
+        const std::int64_t a2 = r.l2 < 0 ? -r.l2 : r.l2, b2 = r.r2 < 0 ? -r.r2 : r.r2;
+        a.push_back(Aligned{std::min(a1, b1), std::max(a1, b1), std::min(a2, b2), std::max(a2, b2),
+                            (r.l1 < 0) != (r.l2 < 0), i});
+    }
+    std::vector<std::size_t> by2(a.size());
+    for (std::size_t i = 0; i < by2.size(); ++i) by2[i] = i;
+    std::sort(by2.begin(), by2.end(), [&](std::size_t x, std::size_t y) {
+        return a[x].lo2 != a[y].lo2 ? a[x].lo2 < a[y].lo2 : (a[x].hi2 != a[y].hi2 ? a[x].hi2 < a[y].hi2 : x < y);
+    });
+    for (std::size_t k = 0; k < by2.size(); ++k) a[by2[k]].rank2 = k;
+    std::sort(a.begin(), a.end(), [](const Aligned& x, const Aligned& y) {
+        return x.lo1 != y.lo1 ? x.lo1 < y.lo1 : (x.hi1 != y.hi1 ? x.hi1 < y.hi1 : x.row < y.row);
+    });
+    auto follows = [](const Aligned& p, const Aligned& c) {
+        if (p.reverse != c.reverse) return false;
+        if (c.lo1 - p.hi1 - 1 > kRunGap) return false;
+        // Forward: c follows p in genome 2 too; reverse: c comes just before p.
+        if (!p.reverse) return c.rank2 == p.rank2 + 1 && c.lo2 - p.hi2 - 1 <= kRunGap;
+        return p.rank2 == c.rank2 + 1 && p.lo2 - c.hi2 - 1 <= kRunGap;
+    };
+    for (std::size_t start = 0; start < a.size();) {
+        std::size_t end = start + 1;
+        while (end < a.size() && follows(a[end - 1], a[end])) ++end;
+        // Enough is enough: the sums stop at kMinAnchor (and so never overflow,
+        // whatever the rows).
+        std::int64_t unique1 = 0, unique2 = 0;
+        bool onCopy = false;
+        for (std::size_t k = start; k < end; ++k) {
+            const std::int64_t r1 = m1.repeatBp(a[k].lo1, a[k].hi1), r2 = m2.repeatBp(a[k].lo2, a[k].hi2);
+            onCopy = onCopy || r1 > 0 || r2 > 0;
+            unique1 = std::min(kMinAnchor, unique1 + a[k].hi1 - a[k].lo1 + 1 - r1);
+            unique2 = std::min(kMinAnchor, unique2 + a[k].hi2 - a[k].lo2 + 1 - r2);
+        }
+        if (onCopy && std::min(unique1, unique2) < kMinAnchor)
+            for (std::size_t k = start; k < end; ++k) marked[a[k].row] = 1;
+        start = end;
+    }
+    return marked;
 }
 
 }  // namespace spine::repeats

@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backbone.hpp"
+#include "orientmap.hpp"
 #include "output.hpp"
 
 namespace spine::repeats {
@@ -79,6 +81,9 @@ struct Table {
     std::vector<RecordInfo> recordsOf(int genome) const;
 };
 
+// An identity in thousandths as the table writes it: "0.997", "1.000".
+void appendIdentity(std::string& s, int thousandths);
+
 // Writes the table (records, header, copies as given).
 void writeTable(const Table& table, Output& out);
 
@@ -103,6 +108,24 @@ void reportProblem(Output& err, std::string_view prog, std::string_view path, co
 // lengths, in order). An empty string when it was; otherwise what differs, to
 // follow "PATH: " in a message ("is a repeat table of another genome 2: ...").
 std::string checkRecords(const Table& table, int genome, std::span<const RecordInfo> records);
+
+// Whether the table's genome (1 or 2) holds the positions a file uses when
+// only its largest position is known (genome 1 of a backbone or a listing),
+// or its length (--length1). An empty string when it does; otherwise what
+// differs, to follow "PATH: " in a message: "is a repeat table of another
+// genome 1: its records hold 4630707 bp, the backbone reaches position 4938920"
+// (source "the backbone"), "... its records hold 4630707 bp, --length1 is
+// 4938920" (checkLength).
+std::string checkReach(const Table& table, int genome, std::int64_t reach, std::string_view source);
+std::string checkLength(const Table& table, int genome, std::int64_t length, std::string_view option);
+
+// The table with genome 2 as spineOrient laid it out (common/orientmap.hpp):
+// its records in the order of their new starts, and in a turned record every
+// copy turned with it (its ends mirrored, its strand flipped), so that Mask
+// gives genome 2's copies at the positions of the oriented backbone and its
+// listing. The map must be one of the table's genome 2 (checkRecords on the
+// map's names and lengths).
+Table orientedAs(const Table& table, std::span<const orientmap::Entry> map);
 
 // One genome's copies as positions along its records laid end to end (1-based,
 // inclusive; the aligners' and the backbone file's coordinates).
@@ -137,5 +160,25 @@ private:
 // genomes' (a row's genome-1 and genome-2 ends, inclusive, either order).
 std::int64_t uniqueBp(const Mask& m1, const Mask& m2, std::int64_t l1, std::int64_t r1, std::int64_t l2,
                       std::int64_t r2);
+
+// Rows of an aligner's backbone that rest on repeat copies alone, and so may
+// pair a copy with the wrong partner. The aligned rows form collinear runs:
+// two rows are in one run when they are next to each other among the aligned
+// rows both in genome 1 and in genome 2, lie on one strand (genome 2 read
+// backwards along a reverse run), and neither genome has more than kRunGap bp
+// between them. A run that lies on a copy in either genome and whose rows hold
+// fewer than kMinAnchor bp outside copies in either genome has no unique
+// sequence to fix its partner: all its rows are marked. A repeat-only row in a
+// run with anchored rows is not: the flanks the aligner placed with it say
+// where its partner lies. A short run that touches no copy is no matter of
+// repeats and is left alone, and rows missing from a genome (0 0) are never
+// marked. One flag per row, in the order given.
+//
+// kRunGap is about the length of an rRNA operon, the longest repeat such
+// tables hold: flanks farther away than that fix nothing. Rows next to each
+// other in both genomes on one strand are in order whatever lies between
+// them; the gap only bounds how far the anchor may lie.
+inline constexpr std::int64_t kRunGap = 5000;
+std::vector<char> rowsOnRepeatsAlone(std::span<const backbone::Row> rows, const Mask& m1, const Mask& m2);
 
 }  // namespace spine::repeats

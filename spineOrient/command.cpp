@@ -14,7 +14,7 @@ namespace spine::orient {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"map", 0, true}, {"flip-only", 0, false}, {"summary", 0, true}, {"note", 0, true}};
+    {"map", 0, true}, {"flip-only", 0, false}, {"summary", 0, true}, {"note", 0, true}, {"repeats", 0, true}};
 
 // The map, when wanted, is written in full (to its temporary file) before the
 // backbone, and kept only when the backbone reached standard output too.
@@ -61,7 +61,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     const char* note = cl.value("note");
     if (summary || note) {
         if (summary && note) return cl.fail(err, "give --summary or --note, not both");
-        if (cl.has("map") || cl.has("flip-only"))
+        if (cl.has("map") || cl.has("flip-only") || cl.has("repeats"))
             return cl.fail(err, std::string(summary ? "--summary" : "--note") + " reads a map: it takes no other option");
         if (!files.empty()) return cl.fail(err, "extra operand '" + std::string(files[0]) + "'");
         return describeMap(summary ? summary : note, note != nullptr, out, err);
@@ -71,6 +71,8 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     opt.flipOnly = cl.has("flip-only");
     const char* mapPath = cl.value("map");
     if (mapPath && *mapPath == '\0') return cl.fail(err, "--map needs a file name");
+    const char* repeatsPath = cl.value("repeats");
+    if (repeatsPath && *repeatsPath == '\0') return cl.fail(err, "--repeats needs a file name");
 
     Genome genome;
     GenomeProblem problem;
@@ -88,6 +90,15 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
     {
         LineReader in(fd);
         if (!readBackbone(in, files[0], files[1], genome.records, bb, err)) return 1;
+    }
+    if (repeatsPath) {
+        repeats::Table table;
+        repeats::Problem tableProblem;
+        if (!repeats::readTableFile(repeatsPath, table, tableProblem)) {
+            repeats::reportProblem(err, kProgram, repeatsPath, tableProblem);
+            return 1;
+        }
+        if (!leaveOutRepeatRows(bb, genome.records, table, repeatsPath, err)) return 1;
     }
     if (!mapPath) return orientAndWrite(bb, genome.records, opt, out, nullptr, {}, err);
     // With standard output closed, the map's file would become descriptor 1
@@ -111,7 +122,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
 }
 
 int runOnBytes(std::string_view backbone, std::string_view index, const Options& opt, Output& out, Output* map,
-               Output& err) {
+               Output& err, std::string_view repeatTable) {
     Genome genome;
     GenomeProblem problem;
     if (!readGenomeText(index, "genome.fai", GenomeNeeds::Lengths, genome, problem)) {
@@ -121,6 +132,15 @@ int runOnBytes(std::string_view backbone, std::string_view index, const Options&
     Backbone bb;
     LineReader in(backbone);
     if (!readBackbone(in, "backbone", "genome.fai", genome.records, bb, err)) return 1;
+    if (!repeatTable.empty()) {
+        repeats::Table table;
+        repeats::Problem tableProblem;
+        if (!repeats::readTableText(repeatTable, table, tableProblem)) {
+            repeats::reportProblem(err, kProgram, "repeats.tsv", tableProblem);
+            return 1;
+        }
+        if (!leaveOutRepeatRows(bb, genome.records, table, "repeats.tsv", err)) return 1;
+    }
     return orientAndWrite(bb, genome.records, opt, out, map, "map", err);
 }
 

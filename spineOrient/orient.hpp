@@ -29,12 +29,14 @@
 #include "lines.hpp"
 #include "orientmap.hpp"
 #include "output.hpp"
+#include "repeattable.hpp"
 
 namespace spine::orient {
 
 inline constexpr std::string_view kProgram = "spineOrient";
 inline constexpr std::string_view kUsage =
-    "usage: spineOrient [--map MAP_TSV] [--flip-only] PROG_BACKBONE GENOME2 > ORIENTED_PROG_BACKBONE\n"
+    "usage: spineOrient [--map MAP_TSV] [--flip-only] [--repeats TABLE] PROG_BACKBONE GENOME2\n"
+    "                   > ORIENTED_PROG_BACKBONE\n"
     "       spineOrient --summary MAP_TSV\n"
     "       spineOrient --note MAP_TSV\n"
     "Rewrites a two-genome progressive backbone file with genome 2 reverse-complemented\n"
@@ -44,6 +46,9 @@ inline constexpr std::string_view kUsage =
     "                     strand, forward bp, reverse bp, unit\n"
     "  --flip-only        turn records that align mostly reversed, but move none (records that\n"
     "                     align together turn together, which reverses their order)\n"
+    "  --repeats TABLE    spineAlign's repeat table of the two genomes: first leave out the aligned\n"
+    "                     rows whose collinear run holds fewer than 200 bp outside repeat copies\n"
+    "                     in either genome (copies paired with the wrong partner)\n"
     "  --summary MAP_TSV  how many records genome 2 has and how many were turned and moved\n"
     "                     (a header line and one row)\n"
     "  --note MAP_TSV     the same as one line for a plot (nothing when genome 2 is as it was)\n"
@@ -116,6 +121,18 @@ inline constexpr std::int64_t kOverhang = 100;
 // row; its genome-1 ends stay. A row that still spans records joins them.
 void clipAtRecordEnds(Backbone& bb, std::span<const Record> records);
 
+// With a repeat table (common/repeattable.hpp): checks that it is one of
+// these genomes (genome 2's records; genome 1 only as far as the backbone
+// reaches), then leaves out of bb the aligned rows that rest on repeat copies
+// alone (repeats::rowsOnRepeatsAlone), so that they neither vote nor join
+// records nor reach the output. An aligner pairs a copy of an insertion
+// sequence or an rRNA operon with whichever copy of the other genome it likes
+// best; at 97-98% identity progressiveMauve often picks the wrong one, and
+// each such row reads as a rearrangement no lineage went through. False with
+// one message on err when the table belongs to other genomes.
+bool leaveOutRepeatRows(Backbone& bb, std::span<const Record> records, const repeats::Table& table,
+                        std::string_view tableName, Output& err);
+
 // Units, turns and order.
 Layout planLayout(const Backbone& bb, std::span<const Record> records, const Options& opt);
 
@@ -129,8 +146,9 @@ std::vector<orientmap::Entry> mapEntries(std::span<const Record> records, const 
 int run(std::span<const char* const> args, Output& out, Output& err);
 
 // Backbone and genome index given as bytes (fuzzing and tests); map, when not
-// null, receives the map.
+// null, receives the map; a repeat table's text, when not empty, is read as
+// --repeats reads its file (named "repeats.tsv" in messages).
 int runOnBytes(std::string_view backbone, std::string_view index, const Options& opt, Output& out,
-               Output* map, Output& err);
+               Output* map, Output& err, std::string_view repeatTable = {});
 
 }  // namespace spine::orient

@@ -20,7 +20,7 @@ bool readLength(std::string_view text, std::int64_t& v) {
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err) {
     static constexpr OptionSpec kOptions[] = {
         {"length1", 0, true}, {"length2", 0, true}, {"origin1", 0, true}, {"origin2", 0, true}, {"inversions", 0, true},
-        {"map", 0, true}, {"replication1", 0, true}, {"replication2", 0, true},
+        {"map", 0, true}, {"replication1", 0, true}, {"replication2", 0, true}, {"repeats", 0, true},
     };
     CommandLine cl(kProgram, kUsage, kOptions, {"LISTING"});
     if (const auto status = cl.parse(args, out, err)) return status;
@@ -32,6 +32,10 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
     if (const char* v = cl.value("map")) {
         if (!*v) return cl.fail(err, "--map needs a file name");
         opt.map = v;
+    }
+    if (const char* v = cl.value("repeats")) {
+        if (!*v) return cl.fail(err, "--repeats needs a file name");
+        opt.repeats = v;
     }
     for (int g = 0; g < 2; ++g) {
         const std::string length = "length" + std::to_string(g + 1), origin = "origin" + std::to_string(g + 1),

@@ -28,6 +28,8 @@ int tally(LineReader& in, std::string_view name, const Options& given, Output& o
         }
     }
     if (!useReplication(opt, entries, err)) return 1;
+    Repeats repeats;
+    if (!opt.repeats.empty() && !readRepeats(opt, entries, repeats, err)) return 1;
     Tally t(opt);
     if (!opt.map.empty()) {
         // A draft: where each record of genome 2 lies in the listing's numbering.
@@ -50,19 +52,20 @@ int tally(LineReader& in, std::string_view name, const Options& given, Output& o
                               opt.map);
         return 1;
     }
+    if (!opt.repeats.empty() && !checkRepeatsReach(opt, t, repeats, err)) return 1;
     const Summary& s = t.finish();
 
     AtomicFile file;
     if (!opt.inversions.empty()) {
         if (inversionsOut) {
             Output o(inversionsOut);
-            writeInversions(o, t);
+            writeInversions(o, t, opt.repeats.empty() ? nullptr : &repeats);
         } else {
             if (const int e = file.open(opt.inversions)) {
                 reportCreateError(err, kProgram, opt.inversions, e);
                 return 1;
             }
-            writeInversions(file.out(), t);
+            writeInversions(file.out(), t, opt.repeats.empty() ? nullptr : &repeats);
         }
     }
     writeSummary(out, name, s, opt);

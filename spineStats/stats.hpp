@@ -21,6 +21,7 @@
 #include "listingrow.hpp"
 #include "order.hpp"
 #include "output.hpp"
+#include "repeattable.hpp"
 #include "replicationtable.hpp"
 
 namespace spine::stats {
@@ -30,6 +31,7 @@ inline constexpr std::string_view kProgram = "spineStats";
 inline constexpr std::string_view kUsage =
     "usage: spineStats LISTING [--length1 N --length2 N] [--origin1 P --origin2 P]\n"
     "                  [--replication1 FILE --replication2 FILE] [--inversions FILE] [--map MAP]\n"
+    "                  [--repeats TABLE]\n"
     "Counts what the backbone listing written by spineTrace tells (backbone and reverse length in\n"
     "each genome, inversions, breakpoints, double-cut-and-join distance) and writes a header line\n"
     "and one tab-separated row. --length1/--length2 give the genome lengths (for the shares of each\n"
@@ -37,7 +39,9 @@ inline constexpr std::string_view kUsage =
     "(default 1), --replication1/--replication2 spineOrigin's tables (the estimated origin and\n"
     "terminus, unless --origin1/--origin2 is given; adds the columns of the origins used),\n"
     "--inversions a file for one line per inversion, --map spineOrient's map of a draft genome 2\n"
-    "(no adjacency across a join of two contigs; adds the column contig_joins).\n";
+    "(no adjacency across a join of two contigs; adds the column contig_joins), --repeats\n"
+    "spineAlign's repeat table of the two genomes (the inversion lines gain the repeat copy at\n"
+    "each end in each genome, and whether the two are inverted copies of one repeat).\n";
 
 struct Options {
     std::string listing;
@@ -49,6 +53,22 @@ struct Options {
     std::optional<std::int64_t> terminus[2];  // the estimated terminus (else origin + length/2)
     std::string inversions;  // empty: none
     std::string map;         // spineOrient's map of genome 2; empty: none
+    std::string repeats;     // spineAlign's repeat table; empty: none
+};
+
+// An inversion's end lies in a repeat copy, or next to one, when the copy
+// holds it or comes within this many bases of it: more than the aligners
+// leave unaligned at a row's edge beside a copy (progressiveMauve's rows stop
+// up to 100 bp short of one another), less than the gap to an unrelated copy.
+// With spineOrient --repeats the copy's own rows are gone and the copy lies
+// right beside the end.
+inline constexpr std::int64_t kRepeatSlack = 500;
+
+// The repeat table as the listing's positions need it (genome 2 laid out as
+// spineOrient's map says) and each genome's copies along its records.
+struct Repeats {
+    repeats::Table table;
+    repeats::Mask mask[2];
 };
 
 // With a replication table, the tables say which origins were used.
@@ -115,6 +135,8 @@ public:
 
     const Summary& summary() const noexcept { return sum_; }
     const Options& options() const noexcept { return opt_; }
+    // The largest position the listing reaches in genome g (0 or 1).
+    std::uint64_t maxPosition(int g) const noexcept { return listing_.maxPosition(g); }
     const BigArray<Inversion>& inversions() const noexcept { return listing_.inversions(); }
     InversionLine describe(const Inversion& inv) const;
 
@@ -131,8 +153,18 @@ private:
 
 // The header line and the row (the listing's name first).
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt);
-// The inversion lines, with their header.
-void writeInversions(Output& out, const Tally& tally);
+// The inversion lines, with their header; with a repeat table, the copies at
+// their ends.
+void writeInversions(Output& out, const Tally& tally, const Repeats* repeats = nullptr);
+
+// Reads opt.repeats, checks it against what is known of the genomes (genome
+// 2's records from the map, the lengths from --length1/--length2 or the
+// replication tables) and lays genome 2 out as the map says. False with one
+// message on err.
+bool readRepeats(const Options& opt, std::span<const orientmap::Entry> map, Repeats& r, Output& err);
+// What only the listing tells: whether the table's genomes reach as far as
+// it does, where no length was given. False with one message on err.
+bool checkRepeatsReach(const Options& opt, const Tally& tally, const Repeats& r, Output& err);
 
 // The whole program: args are the command-line arguments after the program name.
 int run(std::span<const char* const> args, Output& out, Output& err);

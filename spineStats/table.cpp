@@ -68,6 +68,51 @@ void appendOrigins(std::string& s, const Options& opt) {
     }
 }
 
+// The copy at each end of an inversion in each genome: family, length and
+// identity, then whether the two are inverted copies of one family. A
+// recombination between two inverted copies of one repeat turns the segment
+// between them over: such an inversion ends in them, in both genomes.
+void appendRepeatHeader(std::string& s) {
+    for (const char* n : {"1", "2"}) {
+        for (const char* end : {"start", "end"})
+            for (const char* what : {"family", "length", "identity"}) {
+                s += "\trepeat_";
+                s += end;
+                s += '_';
+                s += what;
+                s += n;
+            }
+        s += "\trepeat_inverted";
+        s += n;
+    }
+}
+
+void appendRepeats(std::string& s, const Inversion& inv, const Repeats& r) {
+    const std::int64_t lo[2] = {inv.start1, inv.start2}, hi[2] = {inv.end1, inv.end2};
+    for (int g = 0; g < 2; ++g) {
+        const repeats::Copy* at[2] = {nullptr, nullptr};
+        for (int e = 0; e < 2; ++e) {
+            const repeats::Mask::Span* span = r.mask[g].near(e == 0 ? lo[g] : hi[g], kRepeatSlack);
+            if (!span) {
+                s += "\tNA\tNA\tNA";
+                continue;
+            }
+            const repeats::Copy& c = r.table.copies[span->copy];
+            at[e] = &c;
+            s += '\t';
+            appendUnsigned(s, c.family);
+            s += '\t';
+            appendSigned(s, c.end - c.start + 1);
+            s += '\t';
+            repeats::appendIdentity(s, c.identity);
+        }
+        if (!at[0] || !at[1]) s += "\tNA";
+        else
+            s += at[0] != at[1] && at[0]->family == at[1]->family && at[0]->reverse != at[1]->reverse ? "\tyes"
+                                                                                                       : "\tno";
+    }
+}
+
 }  // namespace
 
 void writeSummary(Output& out, std::string_view listing, const Summary& s, const Options& opt) {
@@ -122,15 +167,14 @@ void writeSummary(Output& out, std::string_view listing, const Summary& s, const
     out.put(t);
 }
 
-void writeInversions(Output& out, const Tally& tally) {
+void writeInversions(Output& out, const Tally& tally, const Repeats* repeats) {
     const Options& opt = tally.options();
     std::string t;
     appendHeader(t, kInversionColumns);
-    if (showsOrigins(opt)) {
-        t.pop_back();
-        appendOriginHeader(t);
-        t += '\n';
-    }
+    t.pop_back();
+    if (showsOrigins(opt)) appendOriginHeader(t);
+    if (repeats) appendRepeatHeader(t);
+    t += '\n';
     out.put(t);
     std::uint64_t k = 0;
     for (const Inversion& inv : tally.inversions()) {
@@ -157,6 +201,7 @@ void writeInversions(Output& out, const Tally& tally) {
             }
         }
         if (showsOrigins(opt)) appendOrigins(t, opt);
+        if (repeats) appendRepeats(t, inv, *repeats);
         t += '\n';
         out.put(t);
     }

@@ -10,6 +10,7 @@
 #include <random>
 #include <unistd.h>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 #include "capture.hpp"
@@ -28,7 +29,8 @@ struct Result {
     std::string out, err, map;
 };
 
-Result orientBytes(std::string_view backbone, std::string_view index, bool flipOnly = false) {
+Result orientBytes(std::string_view backbone, std::string_view index, bool flipOnly = false,
+                   std::string_view repeats = {}) {
     Result r;
     Options opt;
     opt.flipOnly = flipOnly;
@@ -36,7 +38,7 @@ Result orientBytes(std::string_view backbone, std::string_view index, bool flipO
     {
         spine::Output map(&r.map);
         c = capture([&](spine::Output& o, spine::Output& e) {
-            return spine::orient::runOnBytes(backbone, index, opt, o, &map, e);
+            return spine::orient::runOnBytes(backbone, index, opt, o, &map, e, repeats);
         });
     }
     r.status = c.status;
@@ -169,6 +171,103 @@ TEST(SpineOrient, BadInputFailsWithNothingWritten) {
     for (const BadCase& c : kBad) {
         SCOPED_TRACE(c.name);
         const Result r = orientBytes(c.backbone, c.index);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.map, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// With a repeat table: genome 1 one record of 20 kb with copies of one
+// insertion sequence at 5001-6300 and 14001-15300; genome 2 as each case has
+// it, with copies at 5001-6300 and 14001-15300 of its records laid end to end.
+std::string repeatTable(const std::string& records2) {
+    std::string t = "#record\t1\tchr\t20000\n";
+    std::int64_t at = 0;
+    std::vector<std::pair<std::string, std::int64_t>> starts;
+    for (std::size_t i = 0; i < records2.size();) {
+        const std::size_t tab = records2.find('\t', i), end = records2.find('\n', i);
+        const std::string name = records2.substr(i, tab - i);
+        const std::int64_t len = std::stoll(records2.substr(tab + 1, end - tab - 1));
+        t += "#record\t2\t" + name + "\t" + std::to_string(len) + "\n";
+        starts.emplace_back(name, at);
+        at += len;
+        i = end + 1;
+    }
+    t += "genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n"
+         "1\tchr\t5001\t6300\t+\t1\t2\t0.980\n1\tchr\t14001\t15300\t+\t1\t2\t0.980\n";
+    for (std::int64_t from : {5001, 14001})
+        for (std::size_t r = starts.size(); r-- > 0;)
+            if (starts[r].second < from) {
+                t += "2\t" + starts[r].first + "\t" + std::to_string(from - starts[r].second) + "\t" +
+                     std::to_string(from - starts[r].second + 1299) + "\t+\t1\t2\t0.980\n";
+                break;
+            }
+    return t;
+}
+
+TEST(SpineOrient, RowsOnRepeatCopiesAlone) {
+    const std::string one = "g2\t20000\n";
+    // A draft: a (5000 bp), b (1300 bp, one copy and nothing else), c.
+    const std::string draft = "a\t5000\nb\t1300\nc\t13700\n";
+    const struct {
+        const char* name;
+        std::string index, backbone, out, map;
+    } cases[] = {
+        {"copies between their anchored flanks stay", one,
+         "1\t5000\t1\t5000\n5001\t6300\t5001\t6300\n6301\t14000\t6301\t14000\n14001\t15300\t14001\t15300\n",
+         "1\t5000\t1\t5000\n5001\t6300\t5001\t6300\n6301\t14000\t6301\t14000\n14001\t15300\t14001\t15300\n",
+         "g2\t20000\t1\t1\t+\t15300\t0\t1\n"},
+        {"copies paired with each other's partner are left out", one,
+         std::string(kHeader) +
+             "1\t5000\t1\t5000\n5001\t6300\t14001\t15300\n6301\t14000\t6301\t14000\n14001\t15300\t5001\t6300\n"
+             "15301\t20000\t15301\t20000\n15001\t15100\t0\t0\n",
+         std::string(kHeader) + "1\t5000\t1\t5000\n6301\t14000\t6301\t14000\n15301\t20000\t15301\t20000\n"
+                                "15001\t15100\t0\t0\n",
+         "g2\t20000\t1\t1\t+\t17400\t0\t1\n"},
+        {"a contig that is one copy neither turns nor moves on its row", draft,
+         "1\t5000\t1\t5000\n-14001\t-15300\t5001\t6300\n6301\t20000\t6301\t20000\n",
+         "1\t5000\t1\t5000\n6301\t20000\t5001\t18700\n",
+         "a\t5000\t1\t1\t+\t5000\t0\t1\nb\t1300\t5001\t18701\t+\t0\t0\t3\nc\t13700\t6301\t5001\t+\t13700\t0\t2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = orientBytes(c.backbone, c.index, false, repeatTable(c.index));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.map, c.map);
+    }
+    // Without the table the copy's row turns contig b and places it by
+    // genome-1 position 14001.
+    const Result plain = orientBytes(cases[2].backbone, draft);
+    EXPECT_EQ(plain.map,
+              "a\t5000\t1\t1\t+\t5000\t0\t1\nb\t1300\t5001\t18701\t-\t0\t1300\t3\nc\t13700\t6301\t5001\t+\t13700\t0\t2\n");
+
+    const std::string rows = "1\t5000\t1\t5000\n";
+    const struct {
+        const char* name;
+        std::string index, backbone, table, err;
+    } bad[] = {
+        {"a garbled line", one, rows, repeatTable(one) + "1\tchr\t7001\n",
+         "spineOrient: repeats.tsv: line 8: expected 8 tab-separated fields, found 3\n"},
+        {"a table of another genome 2", one, rows, repeatTable("g2\t20001\n"),
+         "spineOrient: repeats.tsv: is a repeat table of another genome 2: its record 1 is 'g2' of 20001 bp, the "
+         "genome's is 'g2' of 20000 bp\n"},
+        {"a table of a draft's records in another order", draft, rows, repeatTable("b\t1300\na\t5000\nc\t13700\n"),
+         "spineOrient: repeats.tsv: is a repeat table of another genome 2: its record 1 is 'b' of 1300 bp, the "
+         "genome's is 'a' of 5000 bp\n"},
+        {"a backbone that reaches past genome 1 of the table", one, rows + "-19000\t-20001\t6001\t7000\n",
+         repeatTable(one),
+         "spineOrient: repeats.tsv: is a repeat table of another genome 1: its records hold 20000 bp, the backbone "
+         "reaches position 20001\n"},
+        {"a backbone given for a table", one, rows, std::string(kHeader),
+         "spineOrient: repeats.tsv: line 1: not a repeat table (spineAlign's): expected the header line "
+         "'genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity' after the #record lines\n"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        const Result r = orientBytes(c.backbone, c.index, false, c.table);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.map, "");

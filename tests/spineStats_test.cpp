@@ -605,3 +605,104 @@ TEST(SpineStats, ListingNameInTheTableStaysOneCell) {
     const StatsRun r = runStats("", opt);
     EXPECT_EQ(column(r.out, "listing"), "odd\\tname\\\\");
 }
+
+TEST(SpineStats, RepeatCopiesAtInversionEnds) {
+    // Two genomes of 30 kb, one inversion (rows 10301-20000) between copies of
+    // one insertion sequence at 9001-10300 and 20001-21300 that lie the other
+    // way round to each other: the inversion a recombination between them
+    // makes. Their own rows are gone (spineOrient --repeats leaves them out).
+    const std::string listing = row(1, 9000, 1, 9000, 1, 1, 1, "2_HomBlock_1") +
+                                row(10301, 20000, -10301, -20000, 2, 2, 2, "RC") +
+                                row(21301, 30000, 21301, 30000, 3, 3, 3, "2_HomBlock_3");
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("spineStats_repeats_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string head = "#record\t1\tchr\t30000\n#record\t2\tg2\t30000\n"
+                             "genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n";
+    const std::string g1 = "1\tchr\t9001\t10300\t+\t1\t2\t0.985\n1\tchr\t20001\t21300\t-\t1\t2\t0.985\n";
+    const std::string columns =
+        "\trepeat_start_family1\trepeat_start_length1\trepeat_start_identity1\trepeat_end_family1\t"
+        "repeat_end_length1\trepeat_end_identity1\trepeat_inverted1\trepeat_start_family2\trepeat_start_length2\t"
+        "repeat_start_identity2\trepeat_end_family2\trepeat_end_length2\trepeat_end_identity2\trepeat_inverted2";
+    const std::string mediated = "\t1\t1300\t0.985\t1\t1300\t0.985\tyes";
+    const struct {
+        const char* name;
+        std::string table, map;  // map: spineOrient's, "" for none
+        std::string repeats;     // the repeat columns of the inversion's line
+    } cases[] = {
+        {"inverted copies at both ends in both genomes", head + g1 +
+             "2\tg2\t9001\t10300\t+\t1\t2\t0.985\n2\tg2\t20001\t21300\t-\t1\t2\t0.985\n",
+         "", mediated + mediated},
+        {"genome 2 turned by spineOrient: its copies taken through the map", head + g1 +
+             "2\tg2\t8701\t10000\t+\t1\t2\t0.985\n2\tg2\t19701\t21000\t-\t1\t2\t0.985\n",
+         "g2\t30000\t1\t1\t-\t0\t30000\t1\n", mediated + mediated},
+        {"direct copies, and copies of two families",
+         head + "1\tchr\t9001\t10300\t+\t1\t2\t0.985\n1\tchr\t20001\t21300\t+\t1\t2\t0.985\n"
+                "2\tg2\t9001\t10300\t+\t1\t2\t0.985\n2\tg2\t20001\t21300\t-\t2\t2\t0.950\n",
+         "", "\t1\t1300\t0.985\t1\t1300\t0.985\tno\t1\t1300\t0.985\t2\t1300\t0.950\tno"},
+        {"a copy 500 bp from an end is next to it, 501 bp is not",
+         head + "1\tchr\t8801\t9801\t+\t1\t2\t0.985\n1\tchr\t20501\t21300\t-\t1\t2\t0.985\n"
+                "2\tg2\t8500\t9800\t+\t1\t2\t0.985\n2\tg2\t20500\t21300\t-\t1\t2\t0.985\n",
+         "", "\t1\t1001\t0.985\tNA\tNA\tNA\tNA\tNA\tNA\tNA\t1\t801\t0.985\tNA"},
+        {"a copy holding an end", head + "1\tchr\t10001\t11300\t+\t3\t2\t1.000\n1\tchr\t25001\t26300\t+\t3\t2\t1.000\n",
+         "", "\t3\t1300\t1.000\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "r.tsv") << c.table;
+        Options opt;
+        opt.repeats = (dir / "r.tsv").string();
+        opt.inversions = "inv";
+        if (!c.map.empty()) {
+            std::ofstream(dir / "map.tsv") << c.map;
+            opt.map = (dir / "map.tsv").string();
+        }
+        const StatsRun r = runStats(listing, opt);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto lines = split(r.inv, '\n');
+        ASSERT_EQ(lines.size(), 3u) << r.inv;
+        EXPECT_EQ(lines[0], "inversion\tfirst_row\tlast_row\trows\tstart1\tend1\tstart2\tend2\tlength1\tlength2\t"
+                            "origin_offset1\tterminus_offset1\torigin_offset2\tterminus_offset2" + columns);
+        EXPECT_EQ(lines[1], "1\t2\t2\t1\t10301\t20000\t10301\t20000\t9700\t9700\tNA\tNA\tNA\tNA" + c.repeats);
+    }
+
+    // A table of other genomes, or no table: one message, nothing written.
+    const std::string good = head + g1;
+    const struct {
+        const char* name;
+        std::string table, map;
+        std::int64_t length1;  // 0: not given
+        std::string err;       // after "spineStats: TABLE: "
+    } bad[] = {
+        {"a garbled line", good + "1\tchr\t1\t400\n", "", 0, "line 6: expected 8 tab-separated fields, found 4"},
+        {"--length1 of another genome", good, "", 31000,
+         "is a repeat table of another genome 1: its records hold 30000 bp, --length1 is 31000"},
+        {"the map's records are another genome 2's", good, "g3\t30000\t1\t1\t-\t0\t30000\t1\n", 0,
+         "is a repeat table of another genome 2: its record 1 is 'g2' of 30000 bp, the genome's is 'g3' of 30000 bp"},
+        {"the listing reaches past genome 1 of the table",
+         "#record\t1\tchr\t29999\n#record\t2\tg2\t30000\ngenome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n",
+         "", 0, "is a repeat table of another genome 1: its records hold 29999 bp, the listing reaches position 30000"},
+        {"a replication table given for a repeat table", "genome\tlength\trecord\torigin\n", "", 0,
+         "line 1: not a repeat table (spineAlign's): expected the header line "
+         "'genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity' after the #record lines"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "r.tsv") << c.table;
+        Options opt;
+        opt.repeats = (dir / "r.tsv").string();
+        opt.inversions = "inv";
+        if (c.length1) opt.length[0] = c.length1;
+        if (!c.map.empty()) {
+            std::ofstream(dir / "map.tsv") << c.map;
+            opt.map = (dir / "map.tsv").string();
+        }
+        const StatsRun r = runStats(listing, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.inv, "");
+        EXPECT_EQ(r.err, "spineStats: " + opt.repeats + ": " + c.err + "\n");
+    }
+    fs::remove_all(dir);
+}

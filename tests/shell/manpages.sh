@@ -229,6 +229,31 @@ if [ -x "$bin/spineOrient" ]; then
     printf '>a\nAC\n> b\nG\n' > noname.fa
     check_msg "no name" 's/noname.fa:/GENOME2:/; s/line [0-9]+:/line N:/' pair.backbone noname.fa
     check_msg "read error" 's|error reading /proc/self/mem: .*|error reading PATH: REASON|' /proc/self/mem draft.fa.fai
+    # The repeat table: the example, and a garbled table or one of other genomes.
+    printf '#record\t1\tchr\t30000\n#record\t2\tg2\t30000\ngenome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n1\tchr\t4001\t5300\t+\t1\t2\t0.980\n1\tchr\t20001\t21300\t+\t1\t2\t0.980\n2\tg2\t4001\t5300\t+\t1\t2\t0.980\n2\tg2\t20001\t21300\t+\t1\t2\t0.980\n' > pair.repeats.tsv
+    printf 'g2\t30000\n' > g2.fa.fai
+    printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n1\t4000\t1\t4000\n4001\t5300\t20001\t21300\n5301\t20000\t5301\t20000\n20001\t21300\t4001\t5300\n21301\t30000\t21301\t30000\n' > swapped.backbone
+    has_lines spineOrient "example repeat table" squeeze < pair.repeats.tsv
+    has_lines spineOrient "example swapped copies" squeeze < swapped.backbone
+    "$bin/spineOrient" --repeats pair.repeats.tsv swapped.backbone g2.fa.fai > out &&
+        has_lines spineOrient "example without the swapped copies" squeeze < out
+    "$bin/spineOrient" swapped.backbone g2.fa.fai | "$bin/spineClean" /dev/stdin > swapped.mauve &&
+        "$bin/pairCoords" swapped.mauve > swapped.homblk && "$bin/spineTrace" swapped.homblk > swapped.listing &&
+        [ "$("$bin/spineStats" swapped.listing | awk -F '\t' 'NR == 2 { print $22 }')" = 2 ] ||
+        bad "spineOrient.1: without the table the swapped copies no longer give a DCJ distance of 2"
+    { head -n 3 pair.repeats.tsv; printf '1\tchr\t4001\n'; } > TABLE
+    check_msg "garbled repeat table" 's/: line [0-9]+: /: line N: /; s/found [0-9]+$/found M/' --repeats TABLE swapped.backbone g2.fa.fai
+    { head -n 3 pair.repeats.tsv; printf '2\tchr\t4001\t5300\t+\t1\t2\t0.980\n'; } > TABLE
+    check_msg "copy on an unknown record" "s/: line [0-9]+: /: line N: /; s/'chr'/'NAME'/" --repeats TABLE swapped.backbone g2.fa.fai
+    head -n 2 pair.repeats.tsv > TABLE
+    check_msg "no header line" 's/^/&/' --repeats TABLE swapped.backbone g2.fa.fai
+    sed 's/^#record\t2\tg2\t30000/#record\t2\tg3\t30001/; s/^2\tg2/2\tg3/' pair.repeats.tsv > TABLE
+    check_msg "table of another genome 2" "s/record [0-9]+ is/record K is/; s/'g3' of [0-9]+ bp/'NAME' of L bp/; s/'g2' of [0-9]+ bp/'NAME2' of L2 bp/" --repeats TABLE swapped.backbone g2.fa.fai
+    printf 'g2\t30000\ng3\t10\n' > two.fai
+    cp pair.repeats.tsv TABLE
+    check_msg "table of fewer records" 's/it lists [0-9]+ records, the genome has [0-9]+/it lists K records, the genome has K2/' --repeats TABLE swapped.backbone two.fai
+    sed 's/chr\t30000/chr\t29999/' pair.repeats.tsv > TABLE
+    check_msg "table of another genome 1" 's/hold [0-9]+ bp/hold L bp/; s/position [0-9]+$/position P/' --repeats TABLE swapped.backbone g2.fa.fai
     "$bin/spineOrient" pair.backbone draft.fa.fai > /dev/full 2> err; st=$?
     [ $st = 1 ] || bad "spineOrient > /dev/full: status $st"
     sed -E 's|error writing output: .*|error writing output: REASON|' err | has_lines spineOrient "write error"
@@ -256,6 +281,32 @@ if [ -x "$bin/spineStats" ] && [ -x "$bin/spineExport" ] && [ -f pair.listing ];
     "$bin/spineStats" pair.listing --length1 200 --length2 200 --inversions inv.tsv | cut -f 2,3,4,16,19,20,21,22 > out &&
         has_lines spineStats "example row" squeeze < out
     cut -f 1,5-12 inv.tsv | has_lines spineStats "example inversions" squeeze
+    # The inversion between inverted copies, and the repeat table's messages.
+    printf '#record\t1\tchr\t30000\n#record\t2\tg2\t30000\ngenome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n1\tchr\t9001\t10300\t+\t1\t2\t0.985\n1\tchr\t20001\t21300\t-\t1\t2\t0.985\n2\tg2\t9001\t10300\t+\t1\t2\t0.985\n2\tg2\t20001\t21300\t-\t1\t2\t0.985\n' > inv.repeats.tsv
+    printf 'seq0_leftend\tseq0_rightend\tseq1_leftend\tseq1_rightend\n1\t9000\t1\t9000\n-10301\t-20000\t10301\t20000\n21301\t30000\t21301\t30000\n' > inv.backbone
+    "$bin/spineClean" inv.backbone > inv.mauve && "$bin/pairCoords" inv.mauve > inv.homblk && "$bin/spineTrace" inv.homblk > inv.listing
+    has_lines spineStats "example repeat table" squeeze < inv.repeats.tsv
+    has_lines spineStats "example listing of an inversion" squeeze < inv.listing
+    "$bin/spineStats" inv.listing --repeats inv.repeats.tsv --inversions rinv.tsv > /dev/null &&
+        { echo '$ spineStats inv.listing --repeats inv.repeats.tsv --inversions inv.tsv > /dev/null'
+          echo '$ cut -f 1,5,6,15,16,18,21 inv.tsv'; cut -f 1,5,6,15,16,18,21 rinv.tsv; } |
+        has_lines spineStats "example repeat columns" squeeze
+    stats_msg() {  # WHAT SED-SCRIPT ARGS...
+        local what=$1 script=$2; shift 2
+        rm -f rinv.tsv
+        "$bin/spineStats" "$@" --inversions rinv.tsv > out 2> err; st=$?
+        [ $st = 1 ] && [ ! -s out ] && [ ! -e rinv.tsv ] || bad "spineStats $what: status $st or output written"
+        sed -E "$script" err | has_lines spineStats "$what"
+    }
+    { head -n 3 inv.repeats.tsv; printf '1\tchr\t4001\n'; } > TABLE
+    stats_msg "garbled repeat table" 's/: line [0-9]+: /: line N: /; s/found [0-9]+$/found M/' inv.listing --repeats TABLE
+    head -n 2 inv.repeats.tsv > TABLE
+    stats_msg "no header line" 's/^/&/' inv.listing --repeats TABLE
+    stats_msg "another length" 's/hold [0-9]+ bp/hold X bp/; s/is [0-9]+$/is Y/; s/^spineStats: inv.repeats.tsv/spineStats: TABLE/' inv.listing --repeats inv.repeats.tsv --length1 31000
+    printf 'g3\t30000\t1\t1\t+\t0\t0\t1\n' > g3.map
+    stats_msg "another genome 2" "s/^spineStats: inv.repeats.tsv/spineStats: TABLE/; s/record [0-9]+ is/record K is/; s/'g2' of [0-9]+ bp/'NAME' of X bp/; s/'g3' of [0-9]+ bp/'NAME2' of Y bp/" inv.listing --repeats inv.repeats.tsv --map g3.map
+    sed 's/chr\t30000/chr\t29999/' inv.repeats.tsv > TABLE
+    stats_msg "listing past the table" 's/hold [0-9]+ bp/hold X bp/; s/position [0-9]+$/position P/' inv.listing --repeats TABLE
     printf 'ctgA\t60\nctgB\t140\n' > genome2.fai
     "$bin/spineExport" pair.listing --bed2 --records2 genome2.fai > out && has_lines spineExport "example BED" squeeze < out
     "$bin/spineExport" pair.listing --gff3-1 --name1 chr1 --records2 genome2.fai | head -n 4 > out &&

@@ -59,6 +59,34 @@ mers_EMC2012_vs_FRA-UAE same
 q-inv_vs_t-inv same
 LIST
 
+# With spineAlign's repeat table of the genomes (examples/real/NAME.repeats.tsv),
+# the aligned rows that rest on repeat copies alone are left out: in E. coli 536
+# against DH1 a copy of 536 aligned to sequence DH1 holds once, in DH1 against
+# the MG1655 contigs three contigs placed beside copies of one insertion
+# sequence of DH1, which then have no aligned row and go unplaced.
+aligned() { awk -F '\t' 'NR > 1 && $1 != 0 && $3 != 0' "$1" | wc -l; }
+while read -r name left unplaced; do
+    "$bin/spineOrient" --repeats "$examples/$name.repeats.tsv" --map "$tmp/$name.rmap" "$examples/$name.backbone" \
+        "$examples/$name.genome2.fai" > "$tmp/$name.rbackbone" 2> "$tmp/err" ||
+        { echo "FAIL $name --repeats: $(cat "$tmp/err")"; fail=1; continue; }
+    got=$(($(aligned "$want/$name.backbone") - $(aligned "$tmp/$name.rbackbone")))
+    none=$(awk -F '\t' '$6 == 0 && $7 == 0 && $1 ~ /^(seq85|seq88|seq89)$/ { printf "%s ", $1 }' "$tmp/$name.rmap")
+    none=${none% }
+    if [ "$got" = "$left" ] && [ "$none" = "$unplaced" ]; then
+        echo "ok   $name --repeats: $got aligned rows left out${none:+, unplaced $none}"
+    else
+        echo "FAIL $name --repeats: $got aligned rows left out (want $left), unplaced '$none' (want '$unplaced')"; fail=1
+    fi
+done <<'LIST'
+ecoli536_vs_ecoliDH1 1
+ecoliDH1_vs_MG1655contigs 3 seq85 seq88 seq89
+LIST
+# A table of the genomes the other way round is refused, with nothing written.
+"$bin/spineOrient" --repeats "$examples/ecoli536_vs_ecoliDH1.repeats.tsv" --map "$tmp/swapped.map" \
+    "$examples/ecoliDH1_vs_ecoli536.backbone" "$examples/ecoliDH1_vs_ecoli536.genome2.fai" > "$tmp/out" 2> "$tmp/err"
+[ $? = 1 ] && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/swapped.map" ] && [ "$(wc -l < "$tmp/err")" = 1 ] &&
+    grep -q 'is a repeat table of another genome 2' "$tmp/err" || { echo "FAIL a table of the genomes swapped"; fail=1; }
+
 # Failed writes: the status says so, and a failed run writes nothing.
 name=ecoliDH1_vs_MG1655contigs
 "$bin/spineOrient" "$examples/$name.backbone" "$examples/$name.genome2.fai" > /dev/full 2> "$tmp/err"
