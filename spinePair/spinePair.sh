@@ -9,6 +9,8 @@
 #   PAIR.origin1.tsv,       spineOrigin's origin and terminus of replication of
 #   PAIR.origin2.tsv        each genome (the plot and the figures use them)
 #   PAIR.backbone           spineAlign's two-genome backbone file
+#   PAIR.repeats.tsv        its repeat table: the repeat copies of both genomes
+#                           (spineCohort --repeats reads it beside the next two)
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
 #   PAIR.map.tsv            genome 1, and where each of its records went
 #   PAIR.mauve, PAIR.homblk the intermediate files
@@ -47,6 +49,7 @@ n=$#
 count=0
 needs_value=
 options_end=
+paf=
 for a; do
     if [ -n "$needs_value" ]; then
         set -- "$@" "$a"
@@ -59,6 +62,9 @@ for a; do
             --version) echo "$prog $version"; exit 0 ;;
             --) options_end=1; continue ;;
             --help=* | --version=*) bad_usage "option ${a%%=*} takes no value" ;;
+            --paf | --paf=*) paf=1 ;;
+        esac
+        case $a in
             --preset | --threads | --min-gap | --min-len | --paf | -t)
                 set -- "$@" "$a"; needs_value=$a; continue ;;
             --preset=* | --threads=* | --min-gap=* | --min-len=* | --paf=* | -t?*)
@@ -119,7 +125,14 @@ step() {
     fi
 }
 
-step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
+# The repeat table beside the backbone. Alignments read from a PAF file are
+# taken as they are, so the copies are then found on their own.
+if [ -n "$paf" ]; then
+    step "$out.backbone" "$bin_spineAlign" "$@" "$g1" "$g2"
+    step "$out.repeats.tsv" "$bin_spineAlign" --repeats-only "$g1" "$g2"
+else
+    step "$out.backbone" "$bin_spineAlign" --repeats "$out.repeats.tsv" "$@" "$g1" "$g2"
+fi
 # Where replication starts and ends in each genome, in the genome file's
 # coordinates (spineStats and spinePlot carry genome 2's through the map).
 step "$out.origin1.tsv" "$bin_spineOrigin" "$g1"
