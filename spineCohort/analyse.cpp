@@ -74,7 +74,7 @@ bool readPairMap(const PairSource& p, std::vector<orientmap::Entry>& entries, Ou
 // the families the reference holds too (the table numbers genome 1's families
 // first, from genome 1 alone, so every pair's table gives them one number).
 struct PairRepeats {
-    repeats::Table table;     // as read
+    repeats::Table table;     // as read (emptied once the reference's copies are gathered)
     repeats::Table oriented;  // genome 2's copies at oriented positions, one record
     repeats::Mask genome;
     std::set<std::uint32_t> referenceFamilies;
@@ -1093,7 +1093,10 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
     }
     m.repeats = in.repeats;
     ReferenceCopies rc;
-    if (in.repeats) gatherReferenceCopies(reps, in, ref.L, rc);
+    if (in.repeats) {
+        gatherReferenceCopies(reps, in, ref.L, rc);
+        for (PairRepeats& rep : reps) rep.table = repeats::Table{};  // the oriented copies are all that is needed now
+    }
     const CopyFinder refCopies(rc.mask);
     std::vector<std::vector<std::uint8_t>> copyStates(in.repeats ? G : 0);
     std::vector<Gain> gains;
