@@ -924,7 +924,7 @@ std::vector<std::uint32_t> coreFromOrigin(const std::vector<Unit>& units, std::i
 void orderGenome(GenomeView& g, const std::vector<Unit>& units, const std::vector<std::uint32_t>& originCore) {
     std::vector<std::uint32_t> held;
     for (std::size_t u = 0; u < units.size(); ++u)
-        if (g.places[u].present && !units[u].repeat) held.push_back(static_cast<std::uint32_t>(u));
+        if (g.places[u].present) held.push_back(static_cast<std::uint32_t>(u));
     std::sort(held.begin(), held.end(), [&](std::uint32_t x, std::uint32_t y) {
         return g.places[x].low != g.places[y].low ? g.places[x].low < g.places[y].low : x < y;
     });
@@ -1147,8 +1147,12 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
         std::vector<Row>().swap(rows[k]);
         for (std::size_t u = 0; u < m.units.size(); ++u) m.units[u].present += m.genomes[k].places[u].present;
     }
-    // A unit that is mostly repeat copies lies in a genome where the aligner
-    // paired its copy: that sets no genome apart, so it is in no arrangement.
+    // A unit that is mostly repeat copies (a rearrangement at a copy cut it
+    // out) lies where the aligner took its copy to belong, which may differ
+    // between genomes of one arrangement: it is never core, so it sets no
+    // type apart. The orders, inversions and distances keep it: measured on
+    // cohort-bench's simulated cohorts, leaving it out of them too loses real
+    // breakpoints that fall in copies.
     for (Unit& u : m.units) {
         u.repeat = in.repeats && 2 * repeatIn(&rc.mask, u.start, u.length(), ref.L) >= u.length();
         u.core = !u.repeat &&
@@ -1222,7 +1226,7 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
         for (std::size_t i = 0; i < n; ++i) pos[static_cast<std::size_t>(std::abs(g.order[i])) - 1] = i;
         std::vector<std::size_t> held;
         for (std::size_t u = 0; u < m.units.size(); ++u)
-            if (g.places[u].present && !m.units[u].repeat) held.push_back(u);
+            if (g.places[u].present) held.push_back(u);
         const auto reversedAt = [&](std::size_t u) { return g.order[pos[u]] < 0; };
         // Whether unit v comes right before unit u in the genome's order.
         const auto before = [&](std::size_t u, std::size_t v) {
@@ -1263,7 +1267,7 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
         std::map<std::vector<bool>, std::size_t> classes;
         for (std::size_t k = 0; k < G; ++k) {
             std::vector<bool> held(m.units.size());
-            for (std::size_t u = 0; u < m.units.size(); ++u) held[u] = m.genomes[k].places[u].present && !m.units[u].repeat;
+            for (std::size_t u = 0; u < m.units.size(); ++u) held[u] = m.genomes[k].places[u].present;
             content[k] = classes.emplace(std::move(held), classes.size()).first->second;
             if (!m.genomes[k].draft) arrangement::partnerEnds(m.genomes[k].order, m.units.size(), partners[k]);
         }

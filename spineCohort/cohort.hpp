@@ -39,9 +39,9 @@
 //  - where each unit lies in every genome (present when half its bases or more
 //    align there), its strand, and which units are core (present in
 //    --core-fraction of the genomes or more, the reference included). A unit
-//    whose bases lie mostly in the reference's repeat copies is never core
-//    and takes no part in the arrangements below: where a copy lies in a
-//    genome rests on which copy the aligner paired it with;
+//    whose bases lie mostly in the reference's repeat copies is never core,
+//    so it sets no arrangement type apart: where a copy lies in a genome may
+//    rest on which copy the aligner paired it with;
 //  - every genome's signed circular order of the units, read so that the core
 //    units' bases lie mostly forward, starting at the first core unit at or
 //    after the reference's origin: the arrangement. Complete genomes with the

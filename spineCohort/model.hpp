@@ -20,7 +20,7 @@ struct Unit {
     std::string id;
     std::uint32_t present = 0;  // genomes that hold it
     bool core = false;
-    bool repeat = false;  // mostly the reference's repeat copies: in no arrangement
+    bool repeat = false;  // mostly the reference's repeat copies: never core
 };
 
 // Where a unit lies in one genome, in the genome's oriented coordinates

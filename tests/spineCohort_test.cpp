@@ -307,11 +307,11 @@ TEST(SpineCohort, RepeatCopiesAreInsertionsInUnits) {
     }
 }
 
-// A unit that is mostly repeat copies sets no genome apart: e holds the copy
+// A unit that is mostly repeat copies sets no type apart: e holds the copy
 // at 4001-5200 reversed, with the 210 bp before it (enough unique sequence to
 // place the row). Without the tables that is an inversion and a type of its
-// own; with them, the unit (1,200 of its 1,410 bp a copy) is not core and in
-// no arrangement.
+// own; with them, the unit (1,200 of its 1,410 bp a copy) is not core, and e
+// is of the reference's type with the inversion still listed.
 TEST(SpineCohort, ARepeatUnitSetsNoTypeApart) {
     Cohort c;
     c.add("e", std::string(kHeader) + "1\t3790\t1\t3790\n3791\t5200\t-5200\t-3791\n5201\t10000\t5201\t10000\n",
@@ -325,7 +325,7 @@ TEST(SpineCohort, ARepeatUnitSetsNoTypeApart) {
     const auto with = c.run({"--repeats", "-o", c.out("with"), c.ref(), c.pair("a"), c.pair("e")});
     ASSERT_EQ(with.status, 0) << with.err;
     EXPECT_EQ(column(readFile(c.out("with") + ".types.tsv"), 1), (std::vector<std::string>{"T1", "T1", "T1"}));
-    EXPECT_EQ(column(readFile(c.out("with") + ".inversions.tsv"), 1), std::vector<std::string>{});
+    EXPECT_EQ(column(readFile(c.out("with") + ".inversions.tsv"), 1), (std::vector<std::string>{"3791"}));
     const std::string units = readFile(c.out("with") + ".units.tsv");
     EXPECT_NE(units.find("U3791-5200\t3791\t5200\t1410\tno\t3\tref\t"), std::string::npos) << units;
 }
