@@ -86,9 +86,6 @@ inline constexpr std::string_view kUsage =
     "OUTDIR/REF_vs_NAME.map.tsv). Writes PREFIX.units.bed, PREFIX.units.tsv, PREFIX.types.tsv,\n"
     "PREFIX.type_orders.tsv, PREFIX.inversions.tsv, PREFIX.breakpoints.tsv, PREFIX.dcj.tsv,\n"
     "PREFIX.tree.nwk and PREFIX.svg, and one summary line on standard output.\n"
-    "  --repeats               read each PAIR's repeat table too (PAIR.repeats.tsv, spineAlign --repeats):\n"
-    "                          no unit ends at a copy only some genomes hold there, none is set apart by\n"
-    "                          repeat copies alone, and PREFIX.insertions.tsv lists those copies\n"
     "  -o, --out PREFIX        the output files' prefix (default: cohort)\n"
     "  --pairs FILE            more PAIRs, one per line\n"
     "  --origin POS            the reference's origin of replication (default 1)\n"
@@ -97,7 +94,10 @@ inline constexpr std::string_view kUsage =
     "  --min-unit BP           the shortest unit and collinear block kept (default 990)\n"
     "  --tolerance BP          breakpoints this close are one (default 100)\n"
     "  --core-fraction F       a unit present in this share of the genomes is core (default 1)\n"
-    "  --units BED             an earlier run's PREFIX.units.bed: its units keep their ends\n";
+    "  --units BED             an earlier run's PREFIX.units.bed: its units keep their ends\n"
+    "  --repeats               also read each PAIR's repeat table (PAIR.repeats.tsv, spineAlign --repeats):\n"
+    "                          a copy only some genomes hold at a site cuts no unit, repeat copies set no\n"
+    "                          type apart, and PREFIX.insertions.tsv lists such copies\n";
 
 inline constexpr std::int64_t kDefaultMinUnit = 990;
 inline constexpr std::int64_t kDefaultTolerance = 100;
