@@ -12,7 +12,8 @@ also deletions and insertions), point mutations at the given pairwise rate
 (10% of them short indels), some genomes written on the other strand, opened
 at another place, or cut into drafts. The first genome is the reference;
 spineAlign and spineOrient align every other genome against it (the pair
-files spinePair writes), then spineCohort reads them all. Scores:
+files spinePair writes, the repeat table too), then spineCohort --repeats
+reads them all. Scores:
   ARI      the adjusted Rand index of spineCohort's arrangement types against
            the truth's (the signed circular order of the blocks every genome
            holds, up to rotation and reading direction)
@@ -196,8 +197,8 @@ def one_cohort(build, root, n, length, divergence, seed, verbose):
     for g in names[1:]:
         pre = os.path.join(pairs, f"{ref}_vs_{g}")
         with open(pre + ".backbone", "w") as out:
-            w, p = timed([os.path.join(bin_, "spineAlign"), os.path.join(d, ref + ".fasta"), os.path.join(d, g + ".fasta")],
-                         out)
+            w, p = timed([os.path.join(bin_, "spineAlign"), "--repeats", pre + ".repeats.tsv",
+                          os.path.join(d, ref + ".fasta"), os.path.join(d, g + ".fasta")], out)
         wall, peak = wall + w, max(peak, p)
         with open(pre + ".oriented.backbone", "w") as out:
             w, p = timed([os.path.join(bin_, "spineOrient"), "--map", pre + ".map.tsv", pre + ".backbone",
@@ -207,7 +208,7 @@ def one_cohort(build, root, n, length, divergence, seed, verbose):
     with open(os.path.join(d, "pairs.txt"), "w") as f:
         for g in names[1:]:
             f.write(os.path.join(pairs, f"{ref}_vs_{g}") + "\n")
-    w, p = timed([os.path.join(bin_, "spineCohort"), "-o", os.path.join(d, "cohort"), "--pairs",
+    w, p = timed([os.path.join(bin_, "spineCohort"), "-o", os.path.join(d, "cohort"), "--repeats", "--pairs",
                   os.path.join(d, "pairs.txt"), os.path.join(d, ref + ".fasta")], subprocess.DEVNULL)
     steps.append(("spineCohort", w, p))
 

@@ -6,8 +6,9 @@
 # the reference; DH1 complete; MG1655 a draft) are fetched and checked against
 # their SHA256 sums (examples/genomes/fetch.sh; provenance in
 # examples/real/PROVENANCE.md). Every genome is aligned against its cohort's
-# reference by spineAlign and turned by spineOrient (the two files of spinePair
-# that spineCohort reads), then spineCohort writes BUILD/cohort/SPECIES.*.
+# reference by spineAlign, which writes the pair's repeat table too, and turned
+# by spineOrient (the three files of spinePair that spineCohort reads), then
+# spineCohort --repeats writes BUILD/cohort/SPECIES.*.
 # Usage: run_cohort.sh BUILD_DIR
 set -e
 build=${1:-build}
@@ -26,15 +27,16 @@ cohort() {
     pairs=
     for x; do
         pre=$out/pairs/${ref%.*}_vs_${x%.*}
-        if [ ! -s "$pre.oriented.backbone" ]; then
-            "$bin/spineAlign" "$g/$ref" "$g/$x" > "$pre.backbone.part" && mv "$pre.backbone.part" "$pre.backbone"
+        if [ ! -s "$pre.oriented.backbone" ] || [ ! -s "$pre.repeats.tsv" ]; then
+            "$bin/spineAlign" --repeats "$pre.repeats.tsv" "$g/$ref" "$g/$x" > "$pre.backbone.part" &&
+                mv "$pre.backbone.part" "$pre.backbone"
             "$bin/spineOrient" --map "$pre.map.tsv" "$pre.backbone" "$g/$x" > "$pre.oriented.part" &&
                 mv "$pre.oriented.part" "$pre.oriented.backbone"
         fi
         pairs="$pairs $pre"
     done
     # shellcheck disable=SC2086
-    "$bin/spineCohort" -o "$out/$name" "$g/$ref" $pairs
+    "$bin/spineCohort" --repeats -o "$out/$name" "$g/$ref" $pairs
 }
 cohort S_aureus S_aureus_NCTC8325.fasta S_aureus_JH1.fasta S_aureus_N315.fasta S_aureus_TW20.fasta \
     S_aureus_MSSA476.fasta S_aureus_RN4220.fasta

@@ -1,10 +1,12 @@
 // spineCohort's analysis on arbitrary pair files. The bytes hold sections
 // split at lines "#": an earlier run's units (when the first byte's bit 0 is
-// set), then each genome's oriented backbone and map in turn; the first two
-// bytes choose the reference (one or two records), --min-unit and
-// --tolerance. A fault must be a message naming spineCohort and leave no
-// output; a success must give every output, each table's rows whole, and the
-// same outputs with the genomes given in the reverse order.
+// set), then each genome's oriented backbone and map in turn, and its repeat
+// table too when the section after the first map starts "#record" (as
+// --repeats reads them); the first two bytes choose the reference (one or
+// two records), --min-unit and --tolerance. A fault must be a message naming
+// spineCohort and leave no output; a success must give every output, each
+// table's rows whole, and the same outputs with the genomes given in the
+// reverse order.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -56,12 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.unitsPath = "old.bed";
         in.unitsText = &parts[next++];
     }
-    for (std::size_t k = 0; next + 1 < parts.size() && k < 12; ++k, next += 2) {
+    in.repeats = next + 2 < parts.size() && parts[next + 2].starts_with("#record");
+    const std::size_t per = in.repeats ? 3 : 2;
+    for (std::size_t k = 0; next + per - 1 < parts.size() && k < 12; ++k, next += per) {
         cohort::PairSource p;
         p.genome = "g" + std::to_string(k);
         p.prefix = "ref_vs_" + p.genome;
         p.backboneText = &parts[next];
         p.mapText = &parts[next + 1];
+        if (in.repeats) p.repeatsText = &parts[next + 2];
         in.pairs.push_back(p);
     }
     if (in.pairs.empty()) return 0;
@@ -77,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(err.empty(), "no message on success");
-    require(result.files.size() == 9, "every output");
+    require(result.files.size() == (in.repeats ? 10u : 9u), "every output");
     for (const auto& [ending, text] : result.files) require(!text.empty() && text.back() == '\n', "whole lines");
     cohort::Input rev = in;
     std::reverse(rev.pairs.begin(), rev.pairs.end());

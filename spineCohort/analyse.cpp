@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "decimal.hpp"
 #include "lines.hpp"
 #include "model.hpp"
+#include "repeattable.hpp"
 #include "report.hpp"
 #include "text.hpp"
 
@@ -65,6 +67,68 @@ bool readPairMap(const PairSource& p, std::vector<orientmap::Entry>& entries, Ou
     }
     if (!ok) orientmap::reportMapProblem(err, kProgram, p.mapPath(), problem);
     return ok;
+}
+
+// One pair's repeat table as the analysis uses it: the genome's copies where
+// spineOrient laid the genome out (the oriented backbone's coordinates), and
+// the families the reference holds too (the table numbers genome 1's families
+// first, from genome 1 alone, so every pair's table gives them one number).
+struct PairRepeats {
+    repeats::Table table;     // as read (emptied once the reference's copies are gathered)
+    repeats::Table oriented;  // genome 2's copies at oriented positions, one record
+    repeats::Mask genome;
+    std::set<std::uint32_t> referenceFamilies;
+};
+
+// Reads a pair's repeat table and checks that it is one of the reference and
+// this genome (the records of the reference and of the pair's map).
+bool readPairRepeats(const PairSource& p, const Input& in, const GenomeView& g, PairRepeats& rep, Output& err) {
+    const std::string path = p.repeatsPath();
+    repeats::Problem problem;
+    const bool ok = p.repeatsText ? repeats::readTableText(*p.repeatsText, rep.table, problem)
+                                  : repeats::readTableFile(path.c_str(), rep.table, problem);
+    if (!ok) {
+        repeats::reportProblem(err, kProgram, path, problem);
+        return false;
+    }
+    std::vector<repeats::RecordInfo> refRecords, genomeRecords;
+    for (const RefRecord& r : in.records) refRecords.push_back(repeats::RecordInfo{1, r.name, r.length});
+    // The map's records in the order of the genome's file, as the table lists them.
+    std::vector<const orientmap::Entry*> fileOrder;
+    for (const orientmap::Entry& e : g.records) fileOrder.push_back(&e);
+    std::sort(fileOrder.begin(), fileOrder.end(),
+              [](const orientmap::Entry* x, const orientmap::Entry* y) { return x->originalStart < y->originalStart; });
+    for (const orientmap::Entry* e : fileOrder) genomeRecords.push_back(repeats::RecordInfo{2, e->name, e->length});
+    std::string why = repeats::checkRecords(rep.table, 1, refRecords);
+    if (!why.empty()) {
+        why += " (genome 1 is the reference " + in.referenceName + ")";
+    } else {
+        why = repeats::checkRecords(rep.table, 2, genomeRecords);
+        if (!why.empty()) why += " (genome 2 is " + g.name + ", whose records " + p.mapPath() + " lists)";
+    }
+    if (!why.empty()) {
+        reportFileProblem(err, kProgram, path, why);
+        return false;
+    }
+    std::map<std::string_view, const orientmap::Entry*> byName;
+    for (const orientmap::Entry& e : g.records) byName.emplace(e.name, &e);
+    rep.oriented.records.push_back(repeats::RecordInfo{2, "", g.length});
+    for (const repeats::Copy& c : rep.table.copies) {
+        if (c.genome == 1) {
+            rep.referenceFamilies.insert(c.family);
+            continue;
+        }
+        const orientmap::Entry& e = *byName.at(c.record);
+        repeats::Copy o = c;
+        o.record.clear();
+        // A turned record reads backwards: its copies' ends swap and mirror.
+        o.start = e.turned ? e.newStart + e.length - c.end : e.newStart + c.start - 1;
+        o.end = o.start + (c.end - c.start);
+        o.reverse = c.reverse != e.turned;
+        rep.oriented.copies.push_back(std::move(o));
+    }
+    rep.genome = repeats::Mask(rep.oriented, 2);
+    return true;
 }
 
 // Reads one pair's oriented backbone into rows (sorted by reference start)
@@ -150,14 +214,36 @@ bool readPair(const PairSource& p, const Reference& ref, GenomeView& g, std::vec
 
 // ---------------------------------------------------------------- blocks
 
-// The collinear blocks of one genome's rows (sorted by reference start).
+// Repeat bp among the n bases from position from (1-based) on a circle of
+// length len; 0 without a mask.
+std::int64_t repeatIn(const repeats::Mask* m, std::int64_t from, std::int64_t n, std::int64_t len) {
+    if (!m || n <= 0 || len <= 0) return 0;
+    n = std::min(n, len);
+    const std::int64_t to = from + n - 1;
+    if (to <= len) return m->repeatBp(from, to);
+    return m->repeatBp(from, len) + m->repeatBp(1, to - len);
+}
+
+// A stretch between two rows of one block that follow each other: the
+// reference's n bases from refFrom, the genome's from genomeFrom (both may
+// run over the end of a circle); refBefore is the reference base before it.
+struct Gap {
+    std::int64_t refFrom = 0, refLength = 0, genomeFrom = 0, genomeLength = 0, refBefore = 0;
+};
+
+// The collinear blocks of one genome's rows (sorted by reference start). With
+// repeat masks (the reference's, the genome's in oriented coordinates), a
+// block that rests on repeat copies alone is noise, and a block's unaligned
+// stretch of the reference counts without its copies.
 class Blocks {
 public:
-    Blocks(std::vector<Row>& rows, const Reference& ref, bool circularGenome)
-        : rows_(rows), ref_(ref), circularGenome_(circularGenome) {}
+    Blocks(std::vector<Row>& rows, const Reference& ref, bool circularGenome, std::int64_t genomeLength,
+           const repeats::Mask* refMask = nullptr, const repeats::Mask* genomeMask = nullptr)
+        : rows_(rows), ref_(ref), circularGenome_(circularGenome), genomeLength_(genomeLength), refMask_(refMask),
+          genomeMask_(genomeMask) {}
 
     // Chains the rows into blocks, leaving out blocks shorter than minBlock
-    // from the smallest up.
+    // from the smallest up, and then those that rest on repeat copies alone.
     void find(std::int64_t minBlock) {
         for (int shift = 4; shift >= 0; --shift) {
             const std::int64_t t = std::max<std::int64_t>(1, minBlock >> shift);
@@ -167,10 +253,38 @@ public:
                 for (const Row& r : rows_) bp[r.block] += r.b - r.a + 1;
                 const std::size_t before = rows_.size();
                 std::erase_if(rows_, [&](const Row& r) { return bp[r.block] < t; });
-                if (rows_.size() == before) break;
+                // Noise first: a copy's row that short matches part from its
+                // flanks joins them again once they are gone.
+                if (rows_.size() == before && !dropRepeatBlocks()) break;
             }
         }
         chain();
+    }
+
+    // The stretches between the rows of every block (the rows on both sides
+    // follow each other in the reference and in the genome, on one strand).
+    void insideGaps(std::vector<Gap>& out) const {
+        out.clear();
+        const std::size_t n = rows_.size();
+        if (n < 2) return;
+        const std::int64_t L = ref_.L, G = genomeLength_;
+        for (std::size_t w = 0; w < n; ++w) {
+            if (w + 1 == n && !ref_.circular) continue;
+            const Row &x = rows_[walk_[w]], &y = rows_[walk_[(w + 1) % n]];
+            const bool inside = w + 1 < n ? x.block == y.block : whole_;
+            if (!inside || x.refRecord != y.refRecord) continue;
+            Gap g;
+            g.refBefore = x.b;
+            g.refFrom = wrapPos(x.b + 1, L);
+            g.refLength = y.a > x.b ? y.a - x.b - 1 : y.a + L - x.b - 1;
+            // Along the genome the block runs from x to y, or from y to x
+            // when it is reversed.
+            const Row &lo = x.reverse ? y : x, &hi = x.reverse ? x : y;
+            g.genomeFrom = lo.d + 1 > G ? lo.d + 1 - G : lo.d + 1;
+            g.genomeLength = hi.c > lo.d ? hi.c - lo.d - 1 : hi.c + G - lo.d - 1;
+            if (g.refLength < 0 || g.refLength > L || g.genomeLength < 0 || g.genomeLength > G) continue;
+            out.push_back(g);
+        }
     }
 
     // Cut positions ("cut before p"): where two neighbouring blocks on the
@@ -192,7 +306,9 @@ public:
             const std::int64_t p1 = wrapPos(x.b + 1, L), p2 = y.a;
             bool cutRight, cutLeft;  // after x, before y
             if (inside) {
-                cutRight = cutLeft = gap >= minGap;
+                // Repeat copies aside: a copy that only some genomes hold at
+                // this site is an insertion, no region of its own.
+                cutRight = cutLeft = gap - repeatIn(refMask_, p1, gap, L) >= minGap;
             } else {
                 // Block ends: the neighbour each faces in the genome. Only an
                 // end joined to something else shows a breakpoint: a loose end
@@ -303,9 +419,36 @@ private:
         return e;
     }
 
+    // Leaves out the blocks that rest on repeat copies alone: in either
+    // genome fewer than kMinAnchor of their bases lie outside copies, and
+    // fewer than lie in them. Nothing fixes which copy such a block pairs
+    // with. Whether any was left out.
+    bool dropRepeatBlocks() {
+        if (!refMask_ || !genomeMask_) return false;
+        std::vector<std::int64_t> rep1(count_, 0), rep2(count_, 0), all1(count_, 0), all2(count_, 0);
+        for (const Row& r : rows_) {
+            all1[r.block] += r.b - r.a + 1;
+            all2[r.block] += r.d - r.c + 1;
+            rep1[r.block] += refMask_->repeatBp(r.a, r.b);
+            rep2[r.block] += genomeMask_->repeatBp(r.c, r.d);
+        }
+        const auto alone = [](std::int64_t all, std::int64_t rep) {
+            const std::int64_t unique = all - rep;
+            return unique < repeats::kMinAnchor && unique < rep;
+        };
+        const std::size_t before = rows_.size();
+        std::erase_if(rows_, [&](const Row& r) {
+            return alone(all1[r.block], rep1[r.block]) || alone(all2[r.block], rep2[r.block]);
+        });
+        return rows_.size() != before;
+    }
+
     std::vector<Row>& rows_;
     const Reference& ref_;
     bool circularGenome_;
+    std::int64_t genomeLength_;
+    const repeats::Mask* refMask_;
+    const repeats::Mask* genomeMask_;
     bool whole_ = false;
     std::uint32_t count_ = 0;
     std::vector<std::uint32_t> walk_, rank_, atRank_, lowRank_, highRank_, firstRow_;
@@ -552,6 +695,210 @@ void placeUnits(const std::vector<Row>& rows, const std::vector<Piece>& pieces, 
     }
 }
 
+// ---------------------------------------------------------------- repeat copies
+
+// The reference's copies, every pair's table together (they list the same
+// ones: spineAlign finds genome 1's copies in genome 1 alone), at positions
+// along the reference's records laid end to end.
+struct ReferenceCopies {
+    repeats::Table table;
+    repeats::Mask mask;
+};
+
+void gatherReferenceCopies(const std::vector<PairRepeats>& reps, const Input& in, std::int64_t L, ReferenceCopies& rc) {
+    rc.table.records.push_back(repeats::RecordInfo{1, "", L});
+    std::map<std::string_view, std::int64_t> offset;
+    for (const RefRecord& r : in.records) offset.emplace(r.name, r.offset);
+    std::set<std::pair<std::int64_t, std::int64_t>> seen;
+    for (const PairRepeats& rep : reps) {
+        for (const repeats::Copy& c : rep.table.copies) {
+            if (c.genome != 1) continue;
+            const std::int64_t o = offset.at(c.record);
+            if (!seen.emplace(o + c.start, o + c.end).second) continue;
+            repeats::Copy x = c;
+            x.record.clear();
+            x.start = o + c.start;
+            x.end = o + c.end;
+            rc.table.copies.push_back(std::move(x));
+        }
+    }
+    rc.mask = repeats::Mask(rc.table, 1);
+}
+
+// A mask's copies, looked up by the stretch they lie in.
+class CopyFinder {
+public:
+    explicit CopyFinder(const repeats::Mask& m) : m_(m) {
+        for (const repeats::Mask::Span& s : m.spans()) longest_ = std::max(longest_, s.to - s.from + 1);
+    }
+
+    // The copies (indexes into the mask's table) of which half or more lies
+    // among the n bases from position from on a circle of length len.
+    std::vector<std::size_t> within(std::int64_t from, std::int64_t n, std::int64_t len) const {
+        std::vector<std::size_t> out;
+        if (n <= 0 || m_.empty()) return out;
+        n = std::min(n, len);
+        struct Hit {
+            std::size_t copy;
+            std::int64_t bp, length;
+        };
+        std::vector<Hit> hits;
+        const auto piece = [&](std::int64_t lo, std::int64_t hi) {
+            const auto& spans = m_.spans();
+            auto it = std::upper_bound(spans.begin(), spans.end(), hi,
+                                       [](std::int64_t x, const repeats::Mask::Span& s) { return x < s.from; });
+            // Spans start in order: those before lo - longest end before lo.
+            while (it != spans.begin()) {
+                --it;
+                if (it->from < lo - longest_) break;
+                const std::int64_t bp = std::min(hi, it->to) - std::max(lo, it->from) + 1;
+                if (bp > 0) hits.push_back(Hit{it->copy, bp, it->to - it->from + 1});
+            }
+        };
+        const std::int64_t to = from + n - 1;
+        piece(from, std::min(to, len));
+        if (to > len) piece(1, to - len);
+        std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.copy < y.copy; });
+        for (std::size_t i = 0; i < hits.size();) {
+            std::int64_t bp = 0;
+            std::size_t j = i;
+            for (; j < hits.size() && hits[j].copy == hits[i].copy; ++j) bp += hits[j].bp;
+            if (2 * bp >= hits[i].length) out.push_back(hits[i].copy);
+            i = j;
+        }
+        return out;
+    }
+
+private:
+    const repeats::Mask& m_;
+    std::int64_t longest_ = 0;
+};
+
+// A copy a genome holds at a site where the reference holds none: the
+// reference base before the site, the family in the pair's table (the
+// reference's number when the reference has the family), its length.
+struct Gain {
+    std::int64_t at = 0;
+    std::uint32_t family = 0;
+    bool referenceFamily = false;
+    std::int64_t length = 0;
+    std::size_t genome = 0;
+};
+
+// Reference copy states of one genome.
+enum : std::uint8_t { kUnknown = 0, kHolds = 1, kLacks = 2 };
+
+// What one genome's blocks show of the repeat copies: for every reference
+// copy whether the genome holds it at its site (its rows align half of it or
+// more, or the genome too has a copy of its family in the stretch between
+// the rows on both sides) or lacks it (that stretch holds no such copy), and
+// the copies the genome holds where the reference has none. Only stretches
+// that are copies and no more count: beside the copies each side has fewer
+// than minUnit bp (more is a region gained or lost, or replaced).
+void seeCopies(const Blocks& blocks, const std::vector<Row>& rows, const ReferenceCopies& rc, const CopyFinder& refCopies,
+               const PairRepeats& rep, const CopyFinder& genomeCopies, std::int64_t L, std::int64_t G,
+               std::int64_t minUnit, std::size_t genome, std::vector<std::uint8_t>& state, std::vector<Gain>& gains) {
+    state.assign(rc.table.copies.size(), kUnknown);
+    std::int64_t longestRow = 0;
+    for (const Row& r : rows) longestRow = std::max(longestRow, r.b - r.a + 1);
+    for (const repeats::Mask::Span& s : rc.mask.spans()) {
+        // Rows are sorted by reference start; none longer than longestRow.
+        std::int64_t aligned = 0;
+        auto it = std::upper_bound(rows.begin(), rows.end(), s.to, [](std::int64_t x, const Row& r) { return x < r.a; });
+        while (it != rows.begin()) {
+            --it;
+            if (it->a < s.from - longestRow) break;
+            aligned += std::max<std::int64_t>(0, std::min(s.to, it->b) - std::max(s.from, it->a) + 1);
+        }
+        if (2 * aligned >= s.to - s.from + 1) state[s.copy] = kHolds;
+    }
+    std::vector<Gap> gaps;
+    blocks.insideGaps(gaps);
+    for (const Gap& g : gaps) {
+        const std::int64_t refRep = repeatIn(&rc.mask, g.refFrom, g.refLength, L);
+        const std::int64_t genRep = repeatIn(&rep.genome, g.genomeFrom, g.genomeLength, G);
+        if (g.refLength - refRep >= minUnit || g.genomeLength - genRep >= minUnit) continue;
+        const std::vector<std::size_t> inRef = refCopies.within(g.refFrom, g.refLength, L);
+        const std::vector<std::size_t> inGenome = genomeCopies.within(g.genomeFrom, g.genomeLength, G);
+        std::set<std::uint32_t> refFamilies, genomeFamilies;
+        for (std::size_t c : inRef) refFamilies.insert(rc.table.copies[c].family);
+        for (std::size_t c : inGenome) {
+            const std::uint32_t f = rep.oriented.copies[c].family;
+            if (rep.referenceFamilies.count(f)) genomeFamilies.insert(f);
+        }
+        for (std::size_t c : inRef) state[c] = genomeFamilies.count(rc.table.copies[c].family) ? kHolds : kLacks;
+        for (std::size_t c : inGenome) {
+            const repeats::Copy& x = rep.oriented.copies[c];
+            const bool shared = rep.referenceFamilies.count(x.family) != 0;
+            if (shared && refFamilies.count(x.family)) continue;
+            gains.push_back(Gain{g.refBefore, x.family, shared, x.end - x.start + 1, genome});
+        }
+    }
+}
+
+// The unit that holds reference position p, or SIZE_MAX.
+std::size_t unitAt(const std::vector<Unit>& units, std::int64_t p, std::int64_t L) {
+    auto it = std::upper_bound(units.begin(), units.end(), p, [](std::int64_t x, const Unit& u) { return x < u.start; });
+    if (it != units.begin() && p <= std::prev(it)->end) return static_cast<std::size_t>(it - units.begin()) - 1;
+    if (!units.empty() && units.back().end > L && p + L <= units.back().end) return units.size() - 1;
+    return SIZE_MAX;
+}
+
+// The insertions: every reference copy some genome lacks at its site, with
+// the genomes that hold it; and the copies genomes hold where the reference
+// has none, those of one family within tol bp of each other one insertion
+// (families the reference lacks have a number of each pair's own, so there
+// the site alone counts). Sorted by reference position.
+void listInsertions(const ReferenceCopies& rc, const std::vector<std::vector<std::uint8_t>>& states,
+                    std::vector<Gain> gains, std::int64_t tol, Model& m) {
+    const std::int64_t L = m.length;
+    for (std::size_t c = 0; c < rc.table.copies.size(); ++c) {
+        bool lacked = false;
+        Insertion ins;
+        ins.carriers.push_back(0);
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            lacked |= states[k][c] == kLacks;
+            if (states[k][c] == kHolds) ins.carriers.push_back(k);
+        }
+        if (!lacked) continue;
+        const repeats::Copy& x = rc.table.copies[c];
+        ins.start = x.start;
+        ins.end = x.end;
+        ins.inReference = true;
+        ins.family = std::to_string(x.family);
+        ins.length = x.end - x.start + 1;
+        m.insertions.push_back(std::move(ins));
+    }
+    const auto key = [](const Gain& x) { return x.referenceFamily ? x.family : 0u; };
+    std::sort(gains.begin(), gains.end(), [&](const Gain& x, const Gain& y) {
+        if (key(x) != key(y)) return key(x) < key(y);
+        return x.at != y.at ? x.at < y.at : x.genome < y.genome;
+    });
+    for (std::size_t i = 0; i < gains.size();) {
+        std::size_t j = i + 1;
+        while (j < gains.size() && key(gains[j]) == key(gains[i]) && gains[j].at - gains[j - 1].at <= tol) ++j;
+        Insertion ins;
+        ins.start = gains[i + (j - i - 1) / 2].at;
+        ins.end = wrapPos(ins.start + 1, L);
+        const Gain* first = &gains[i];
+        for (std::size_t k = i; k < j; ++k) {
+            ins.carriers.push_back(gains[k].genome);
+            if (gains[k].genome < first->genome) first = &gains[k];
+        }
+        std::sort(ins.carriers.begin(), ins.carriers.end());
+        ins.carriers.erase(std::unique(ins.carriers.begin(), ins.carriers.end()), ins.carriers.end());
+        ins.family = first->referenceFamily ? std::to_string(first->family)
+                                            : m.genomes[first->genome].name + ":" + std::to_string(first->family);
+        ins.length = first->length;
+        m.insertions.push_back(std::move(ins));
+        i = j;
+    }
+    std::stable_sort(m.insertions.begin(), m.insertions.end(), [](const Insertion& x, const Insertion& y) {
+        return x.start != y.start ? x.start < y.start : x.inReference > y.inReference;
+    });
+    for (Insertion& ins : m.insertions) ins.unit = unitAt(m.units, ins.start, L);
+}
+
 // ---------------------------------------------------------------- orders
 
 // The first core unit at or after the origin (on the circle), for each
@@ -736,15 +1083,33 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
             rows[0].push_back(row);
         }
     }
-    std::vector<std::int64_t> allCuts;
+    std::vector<PairRepeats> reps(in.repeats ? byName.size() : 0);
     for (std::size_t k = 0; k < byName.size(); ++k) {
         const PairSource& p = in.pairs[byName[k]];
         GenomeView& g = m.genomes[k + 1];
         g.name = p.genome;
         if (!readPair(p, ref, g, rows[k + 1], err)) return false;
-        Blocks blocks(rows[k + 1], ref, !g.draft);
+        if (in.repeats && !readPairRepeats(p, in, g, reps[k], err)) return false;
+    }
+    m.repeats = in.repeats;
+    ReferenceCopies rc;
+    if (in.repeats) {
+        gatherReferenceCopies(reps, in, ref.L, rc);
+        for (PairRepeats& rep : reps) rep.table = repeats::Table{};  // the oriented copies are all that is needed now
+    }
+    const CopyFinder refCopies(rc.mask);
+    std::vector<std::vector<std::uint8_t>> copyStates(in.repeats ? G : 0);
+    std::vector<Gain> gains;
+    std::vector<std::int64_t> allCuts;
+    for (std::size_t k = 0; k < byName.size(); ++k) {
+        GenomeView& g = m.genomes[k + 1];
+        const PairRepeats* rep = in.repeats ? &reps[k] : nullptr;
+        Blocks blocks(rows[k + 1], ref, !g.draft, g.length, rep ? &rc.mask : nullptr, rep ? &rep->genome : nullptr);
         blocks.find(opt.minUnit);
         blocks.cuts(opt.minUnit, allCuts);
+        if (rep)
+            seeCopies(blocks, rows[k + 1], rc, refCopies, *rep, CopyFinder(rep->genome), ref.L, g.length, opt.minUnit,
+                      k + 1, copyStates[k + 1], gains);
     }
     const std::vector<std::int64_t> cuts = mergeCuts(std::move(allCuts), fixed, opt.tolerance, ref);
 
@@ -782,8 +1147,18 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
         std::vector<Row>().swap(rows[k]);
         for (std::size_t u = 0; u < m.units.size(); ++u) m.units[u].present += m.genomes[k].places[u].present;
     }
-    for (Unit& u : m.units)
-        u.core = static_cast<Wide>(u.present) * opt.coreDen >= static_cast<Wide>(opt.coreNum) * static_cast<Wide>(G);
+    // A unit that is mostly repeat copies (a rearrangement at a copy cut it
+    // out) lies where the aligner took its copy to belong, which may differ
+    // between genomes of one arrangement: it is never core, so it sets no
+    // type apart. The orders, inversions and distances keep it: measured on
+    // cohort-bench's simulated cohorts, leaving it out of them too loses real
+    // breakpoints that fall in copies.
+    for (Unit& u : m.units) {
+        u.repeat = in.repeats && 2 * repeatIn(&rc.mask, u.start, u.length(), ref.L) >= u.length();
+        u.core = !u.repeat &&
+                 static_cast<Wide>(u.present) * opt.coreDen >= static_cast<Wide>(opt.coreNum) * static_cast<Wide>(G);
+    }
+    if (in.repeats) listInsertions(rc, copyStates, std::move(gains), opt.tolerance, m);
 
     const std::vector<std::uint32_t> originCore = coreFromOrigin(m.units, opt.origin, ref.L);
     for (GenomeView& g : m.genomes) orderGenome(g, m.units, originCore);
@@ -933,7 +1308,8 @@ bool analyse(const Input& in, const Options& opt, Outputs& result, Output& err) 
     result.summary = std::to_string(G) + " genomes, " + std::to_string(m.units.size()) + " units (" +
                      std::to_string(core) + " core, " + std::to_string(coreBp) + " bp), " +
                      std::to_string(m.types.size()) + " arrangement types, " + std::to_string(m.inversions.size()) +
-                     " inversions\n";
+                     " inversions" + (m.repeats ? ", " + std::to_string(m.insertions.size()) + " repeat insertions" : "") +
+                     "\n";
     return true;
 }
 

@@ -8,18 +8,24 @@
 // the map takes each oriented position back to its record, position and
 // strand in the genome's file. The listing renumbers the rows (it keeps their
 // ends but drops the records), so it would need the map beside it anyway.
+// With --repeats, also the pair's repeat table (spineAlign --repeats): the
+// insertion sequences and rRNA operons of both genomes.
 //
 // What it finds:
 //  - per genome, its collinear blocks on the reference: runs of rows that
 //    follow each other in both genomes on one strand and in one record, after
 //    blocks shorter than --min-unit are left out as the noise of repeats and
 //    short matches (they are removed from the smallest up, so a long block
-//    broken only by noise joins up again);
+//    broken only by noise joins up again); with repeat tables, so are blocks
+//    with fewer than repeats::kMinAnchor bp outside repeat copies (a copy
+//    paired with one elsewhere: nothing fixes its partner);
 //  - the breakpoints: where two blocks meet on the reference and the genome
 //    holds them apart (two contigs' loose ends are no breakpoint: the draft
 //    does not know how they join), and where one block skips --min-unit bp or
-//    more of the reference (a region the genome lacks or replaced). Both ends
-//    of the reference's unaligned stretch there are cuts;
+//    more of the reference (a region the genome lacks or replaced), repeat
+//    copies not counted: a copy one genome lacks at a site is an insertion
+//    inside a unit, not a unit of its own. Both ends of the reference's
+//    unaligned stretch there are cuts;
 //  - the cuts of all genomes, merged where they lie within --tolerance bp of
 //    each other (the same event, its ends placed a few bases apart by each
 //    alignment) at the lower median of the cluster; the reference's record
@@ -32,7 +38,10 @@
 //    its name;
 //  - where each unit lies in every genome (present when half its bases or more
 //    align there), its strand, and which units are core (present in
-//    --core-fraction of the genomes or more, the reference included);
+//    --core-fraction of the genomes or more, the reference included). A unit
+//    whose bases lie mostly in the reference's repeat copies is never core,
+//    so it sets no arrangement type apart: where a copy lies in a genome may
+//    rest on which copy the aligner paired it with;
 //  - every genome's signed circular order of the units, read so that the core
 //    units' bases lie mostly forward, starting at the first core unit at or
 //    after the reference's origin: the arrangement. Complete genomes with the
@@ -44,7 +53,12 @@
 //    genome and in falling order there, with the genomes that carry each;
 //  - breakpoint and DCJ distances between every two genomes on the units both
 //    hold (common/arrangement), neighbour joining on the DCJ distances, and a
-//    picture.
+//    picture;
+//  - with repeat tables, the insertions: repeat copies that lie at a site in
+//    some genomes and not in others, found where a genome's rows on both
+//    sides of the site are collinear and only one side's unaligned stretch
+//    holds a copy; each with its reference position, family, length and the
+//    genomes that carry it.
 // Genomes are sorted by name (the reference first) before anything is
 // worked out, so the order they are given in changes nothing.
 #pragma once
@@ -80,7 +94,10 @@ inline constexpr std::string_view kUsage =
     "  --min-unit BP           the shortest unit and collinear block kept (default 990)\n"
     "  --tolerance BP          breakpoints this close are one (default 100)\n"
     "  --core-fraction F       a unit present in this share of the genomes is core (default 1)\n"
-    "  --units BED             an earlier run's PREFIX.units.bed: its units keep their ends\n";
+    "  --units BED             an earlier run's PREFIX.units.bed: its units keep their ends\n"
+    "  --repeats               also read each PAIR's repeat table (PAIR.repeats.tsv, spineAlign --repeats):\n"
+    "                          a copy only some genomes hold at a site cuts no unit, repeat copies set no\n"
+    "                          type apart, and PREFIX.insertions.tsv lists such copies\n";
 
 inline constexpr std::int64_t kDefaultMinUnit = 990;
 inline constexpr std::int64_t kDefaultTolerance = 100;
@@ -99,6 +116,7 @@ struct Options {
     // The core share as a fraction coreNum / coreDen (exact).
     std::int64_t coreNum = 1, coreDen = 1;
     std::string units;  // earlier units; empty: none
+    bool repeats = false;  // read every pair's repeat table
 };
 
 std::optional<int> parseOptions(std::span<const char* const> args, Options& opt, Output& out, Output& err);
@@ -129,8 +147,10 @@ struct PairSource {
     std::uint64_t listLine = 0;   // its line there
     const std::string* backboneText = nullptr;
     const std::string* mapText = nullptr;
+    const std::string* repeatsText = nullptr;
     std::string backbonePath() const { return prefix + ".oriented.backbone"; }
     std::string mapPath() const { return prefix + ".map.tsv"; }
+    std::string repeatsPath() const { return prefix + ".repeats.tsv"; }
 };
 
 struct Input {
@@ -139,6 +159,7 @@ struct Input {
     std::vector<RefRecord> records;
     std::int64_t length = 0;
     std::vector<PairSource> pairs;
+    bool repeats = false;  // every pair has a repeat table
     // An earlier run's units, when given.
     std::string unitsPath;
     const std::string* unitsText = nullptr;

@@ -20,6 +20,7 @@ struct Unit {
     std::string id;
     std::uint32_t present = 0;  // genomes that hold it
     bool core = false;
+    bool repeat = false;  // mostly the reference's repeat copies: never core
 };
 
 // Where a unit lies in one genome, in the genome's oriented coordinates
@@ -52,6 +53,18 @@ struct Inversion {
     std::vector<std::size_t> carriers;
 };
 
+// A repeat copy at a site in some genomes and not others. A copy the
+// reference holds lies at ref start..end; one it lacks lies between ref
+// positions start and end (end = start + 1, or 1 at the end of a circle).
+struct Insertion {
+    std::int64_t start = 0, end = 0;
+    bool inReference = false;
+    std::string family;         // the reference's family number, or GENOME:N
+    std::int64_t length = 0;    // the copy's bp (the first carrier's)
+    std::vector<std::size_t> carriers;  // genome indexes, the reference 0
+    std::size_t unit = SIZE_MAX;        // the unit it lies in (SIZE_MAX: none)
+};
+
 struct TypeInfo {
     std::vector<std::int32_t> order;  // core units, signed, from the origin
     std::vector<std::size_t> genomes;
@@ -65,6 +78,8 @@ struct Model {
     std::vector<GenomeView> genomes;   // the reference first, then by name
     std::vector<TypeInfo> types;       // T1, T2, ...
     std::vector<Inversion> inversions; // by reference start
+    bool repeats = false;              // repeat tables read: insertions found
+    std::vector<Insertion> insertions; // by reference position
     std::vector<std::uint64_t> breakpoints, dcj;  // genomes x genomes
     std::string newick;
     std::vector<std::size_t> treeOrder;

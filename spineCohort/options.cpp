@@ -43,7 +43,7 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
     static constexpr OptionSpec kOptions[] = {
         {"out", 'o', true},      {"pairs", 0, true},     {"origin", 0, true},        {"terminus", 0, true},
         {"min-unit", 0, true},   {"tolerance", 0, true}, {"core-fraction", 0, true}, {"units", 0, true},
-        {"replication", 0, true},
+        {"replication", 0, true}, {"repeats", 0, false},
     };
     CommandLine cl(kProgram, kUsage, kOptions, {"REFERENCE"}, SIZE_MAX);  // any number of pairs
     if (const auto status = cl.parse(args, out, err)) return status;
@@ -61,6 +61,7 @@ std::optional<int> parseOptions(std::span<const char* const> args, Options& opt,
         if (!*v) return cl.fail(err, "--units needs a file name");
         opt.units = v;
     }
+    opt.repeats = cl.has("repeats");
     if (const char* v = cl.value("origin")) {
         if (!readPosition(v, opt.origin))
             return cl.fail(err, std::string("--origin must be a position (a whole number from 1), not '") + v + "'");

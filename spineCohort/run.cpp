@@ -169,6 +169,7 @@ int run(std::span<const char* const> args, Output& out, Output& err) {
         return 1;
     }
     if (!nameGenomes(in, err)) return 1;
+    in.repeats = opt.repeats;
     std::string unitsText;
     if (!opt.units.empty()) {
         if (!slurp(opt.units, unitsText, err)) return 1;

@@ -214,6 +214,34 @@ void writeTables(const Model& m, const Options& opt, Outputs& result) {
     }
     result.files.emplace_back(".inversions.tsv", std::move(inv));
 
+    if (m.repeats) {
+        std::string ins = "insertion\tref_start\tref_end\tin_reference\tfamily\tlength\tunit\tcarriers\tgenomes\n";
+        for (std::size_t i = 0; i < m.insertions.size(); ++i) {
+            const Insertion& x = m.insertions[i];
+            ins += 'R';
+            appendUnsigned(ins, i + 1);
+            ins += '\t';
+            appendInt(ins, x.start);
+            ins += '\t';
+            appendInt(ins, x.end);
+            ins += x.inReference ? "\tyes\t" : "\tno\t";
+            appendCell(ins, x.family);
+            ins += '\t';
+            appendInt(ins, x.length);
+            ins += '\t';
+            ins += x.unit < m.units.size() ? m.units[x.unit].id : std::string(".");
+            ins += '\t';
+            appendUnsigned(ins, x.carriers.size());
+            ins += '\t';
+            for (std::size_t k = 0; k < x.carriers.size(); ++k) {
+                if (k) ins += ',';
+                appendCell(ins, m.genomes[x.carriers[k]].name);
+            }
+            ins += '\n';
+        }
+        result.files.emplace_back(".insertions.tsv", std::move(ins));
+    }
+
     result.files.emplace_back(".breakpoints.tsv", matrix(m, m.breakpoints));
     result.files.emplace_back(".dcj.tsv", matrix(m, m.dcj));
     result.files.emplace_back(".tree.nwk", m.newick);

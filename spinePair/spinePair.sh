@@ -11,7 +11,8 @@
 #   PAIR.backbone           spineAlign's two-genome backbone file
 #   PAIR.repeats.tsv        the repeat copies of both genomes (IS elements, rRNA
 #                           operons) that spineAlign paired only where unique
-#                           sequence anchors them (not with --paf)
+#                           sequence anchors them (not with --paf); spineCohort
+#                           --repeats reads it beside the next two
 #   PAIR.oriented.backbone  the same with genome 2 turned and ordered against
 #   PAIR.map.tsv            genome 1, and where each of its records went
 #   PAIR.mauve, PAIR.homblk the intermediate files

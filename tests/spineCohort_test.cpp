@@ -53,6 +53,22 @@ std::string draftMap(const std::vector<std::int64_t>& lengths) {
     return s;
 }
 
+// spineAlign's repeat table of the reference (chr, 10 kb; copies of family 1
+// at 4001-5200 and 8001-9200) and one genome (its records as name and
+// length, its copies of family 1 as start and end on its first record).
+// With reference false, the reference has no copy.
+std::string repeatTable(const std::vector<std::pair<std::string, std::int64_t>>& records,
+                        const std::vector<std::pair<std::int64_t, std::int64_t>>& copies, bool reference = true) {
+    std::string s = "#record\t1\tchr\t10000\n";
+    for (const auto& [name, length] : records) s += "#record\t2\t" + name + "\t" + std::to_string(length) + "\n";
+    s += "genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n";
+    if (reference) s += "1\tchr\t4001\t5200\t+\t1\t2\t0.990\n1\tchr\t8001\t9200\t+\t1\t2\t0.990\n";
+    for (const auto& [start, end] : copies)
+        s += "2\t" + records[0].first + "\t" + std::to_string(start) + "\t" + std::to_string(end) + "\t+\t1\t" +
+             std::to_string(copies.size()) + "\t0.990\n";
+    return s;
+}
+
 // The cohort of the golden files: a reference of 10 kb (ref) and
 //  a  collinear;
 //  b  the 3001-6000 inversion;
@@ -86,6 +102,9 @@ struct Cohort {
         pairs[name] = {backbone, map};
         writeFile(dir / "pairs" / ("ref_vs_" + name + ".oriented.backbone"), backbone);
         writeFile(dir / "pairs" / ("ref_vs_" + name + ".map.tsv"), map);
+    }
+    void addRepeats(const std::string& name, const std::string& table) const {
+        writeFile(dir / "pairs" / ("ref_vs_" + name + ".repeats.tsv"), table);
     }
 
     spine::testing::Captured run(std::vector<std::string> args) const {
@@ -229,6 +248,105 @@ TEST(SpineCohort, AContigEndIsNoBreakpoint) {
               (std::vector<std::string>{"U8001-3000", "U3001-6000", "U6001-8000", "U8001-3000"}));
 }
 
+// Repeat copies on a reference of 10 kb with copies of one family at
+// 4001-5200 and 8001-9200, against a genome a that holds both (the same
+// genome), and one other genome:
+//  b  lacks the copy at 4001: its flanks meet (the genome's rows on both
+//     sides follow each other), an insertion in the reference's unit;
+//  c  holds a third copy between 7000 and 7001: an insertion in c;
+//  d  lacks the copy at 4001, and its aligner paired the reference's copy
+//     there with d's copy at the reference's 8001: a row that rests on the
+//     copy alone, which sets d apart without the repeat tables.
+// With the tables no unit ends at a copy, every genome is of one type, and
+// the insertion is listed with the genomes that hold it.
+TEST(SpineCohort, RepeatCopiesAreInsertionsInUnits) {
+    struct Case {
+        const char* name;
+        std::string backbone;
+        std::int64_t length;
+        std::vector<std::pair<std::int64_t, std::int64_t>> copies;
+        std::vector<std::string> unitsWithout;
+        std::size_t typesWithout;
+        std::string insertion;
+    };
+    const std::vector<Case> cases = {
+        {"b", std::string(kHeader) + "1\t4000\t1\t4000\n5201\t10000\t4001\t8800\n", 8800, {},
+         {"U5201-4000", "U4001-5200", "U5201-4000"}, 1, "R1\t4001\t5200\tyes\t1\t1200\tU1-10000\t2\tref,a\n"},
+        {"c", std::string(kHeader) + "1\t7000\t1\t7000\n7001\t10000\t8201\t11200\n", 11200,
+         {{4001, 5200}, {7001, 8200}, {9201, 10400}}, {"U1-10000"}, 1, "R1\t7000\t7001\tno\t1\t1200\tU1-10000\t1\tc\n"},
+        {"d",
+         std::string(kHeader) + "1\t4000\t1\t4000\n4001\t5200\t6801\t8000\n5201\t8000\t4001\t6800\n"
+                                "9201\t10000\t8001\t8800\n",
+         8800, {}, {"U9201-4000", "U4001-5200", "U5201-8000", "U8001-9200", "U9201-4000"}, 2,
+         "R1\t4001\t5200\tyes\t1\t1200\tU1-10000\t2\tref,a\n"},
+    };
+    const std::string header = "insertion\tref_start\tref_end\tin_reference\tfamily\tlength\tunit\tcarriers\tgenomes\n";
+    for (const Case& k : cases) {
+        Cohort c;
+        c.addRepeats("a", repeatTable({{"a", 10000}}, {{4001, 5200}, {8001, 9200}}));
+        c.add(k.name, k.backbone, completeMap(k.name, k.length));
+        c.addRepeats(k.name, repeatTable({{k.name, k.length}}, k.copies));
+        const std::vector<std::string> pairs = {c.ref(), c.pair("a"), c.pair(k.name)};
+        auto args = [&](std::vector<std::string> options) {
+            options.insert(options.end(), pairs.begin(), pairs.end());
+            return options;
+        };
+        const auto without = c.run(args({"-o", c.out("without")}));
+        ASSERT_EQ(without.status, 0) << k.name << without.err;
+        EXPECT_EQ(column("header\n" + readFile(c.out("without") + ".units.bed"), 3), k.unitsWithout) << k.name;
+        EXPECT_EQ(column(readFile(c.out("without") + ".type_orders.tsv"), 0).size(), k.typesWithout) << k.name;
+        EXPECT_FALSE(fs::exists(c.out("without") + ".insertions.tsv")) << k.name;
+
+        const auto with = c.run(args({"--repeats", "-o", c.out("with")}));
+        ASSERT_EQ(with.status, 0) << k.name << with.err;
+        EXPECT_EQ(with.out, "3 genomes, 1 units (1 core, 10000 bp), 1 arrangement types, 0 inversions, 1 repeat insertions\n")
+            << k.name;
+        EXPECT_EQ(readFile(c.out("with") + ".insertions.tsv"), header + k.insertion) << k.name;
+        EXPECT_EQ(column(readFile(c.out("with") + ".types.tsv"), 1), (std::vector<std::string>{"T1", "T1", "T1"}))
+            << k.name;
+    }
+}
+
+// A unit that is mostly repeat copies sets no type apart: e holds the copy
+// at 4001-5200 reversed, with the 210 bp before it (enough unique sequence to
+// place the row). Without the tables that is an inversion and a type of its
+// own; with them, the unit (1,200 of its 1,410 bp a copy) is not core, and e
+// is of the reference's type with the inversion still listed.
+TEST(SpineCohort, ARepeatUnitSetsNoTypeApart) {
+    Cohort c;
+    c.add("e", std::string(kHeader) + "1\t3790\t1\t3790\n3791\t5200\t-5200\t-3791\n5201\t10000\t5201\t10000\n",
+          completeMap("e", 10000));
+    c.addRepeats("a", repeatTable({{"a", 10000}}, {{4001, 5200}, {8001, 9200}}));
+    c.addRepeats("e", repeatTable({{"e", 10000}}, {{3791, 4990}, {8001, 9200}}));
+    const auto without = c.run({"-o", c.out("without"), c.ref(), c.pair("a"), c.pair("e")});
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(column(readFile(c.out("without") + ".types.tsv"), 1), (std::vector<std::string>{"T1", "T1", "T2"}));
+    EXPECT_EQ(column(readFile(c.out("without") + ".inversions.tsv"), 1), (std::vector<std::string>{"3791"}));
+    const auto with = c.run({"--repeats", "-o", c.out("with"), c.ref(), c.pair("a"), c.pair("e")});
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(column(readFile(c.out("with") + ".types.tsv"), 1), (std::vector<std::string>{"T1", "T1", "T1"}));
+    EXPECT_EQ(column(readFile(c.out("with") + ".inversions.tsv"), 1), (std::vector<std::string>{"3791"}));
+    const std::string units = readFile(c.out("with") + ".units.tsv");
+    EXPECT_NE(units.find("U3791-5200\t3791\t5200\t1410\tno\t3\tref\t"), std::string::npos) << units;
+}
+
+// Repeat tables without a copy change nothing but add the (empty) table of
+// insertions.
+TEST(SpineCohort, TablesWithoutCopiesChangeNothing) {
+    Cohort c;
+    for (const char* g : {"a", "b", "c", "e"}) c.addRepeats(g, repeatTable({{g, 10000}}, {}, false));
+    c.addRepeats("d", repeatTable({{"contig_1", 4000}, {"contig_2", 6000}}, {}, false));
+    std::vector<std::string> args = {c.ref(), c.pair("a"), c.pair("b"), c.pair("c"), c.pair("d"), c.pair("e")};
+    args.insert(args.begin(), {"-o", c.out("plain")});
+    const auto plain = c.run(args);
+    args[1] = c.out("with");
+    args.insert(args.begin(), "--repeats");
+    const auto with = c.run(args);
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(outputs(c, "with"), outputs(c, "plain"));
+    EXPECT_EQ(with.out, plain.out.substr(0, plain.out.size() - 1) + ", 0 repeat insertions\n");
+}
+
 TEST(SpineCohort, RefusesBadInput) {
     struct Case {
         const char* name;
@@ -279,6 +397,36 @@ TEST(SpineCohort, RefusesBadInput) {
              return std::vector<std::string>{c.ref(), c.pair("y")};
          },
          "ref_vs_y.oriented.backbone: line 2: expected 4 tab-separated fields"},
+        {"a garbled repeat table",
+         [](Cohort& c) {
+             c.addRepeats("a", "#record\t1\tchr\t10000\n#record\t2\ta\t10000\n"
+                               "genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n"
+                               "2\ta\t4001\t5200\t+\t1\ttwo\t0.990\n");
+             return std::vector<std::string>{"--repeats", c.ref(), c.pair("a")};
+         },
+         "ref_vs_a.repeats.tsv: line 4: copies must be a whole number from 2, not 'two'"},
+        {"another genome's repeat table",
+         [](Cohort& c) {
+             c.addRepeats("a", repeatTable({{"a", 10000}}, {}));
+             c.addRepeats("b", repeatTable({{"a", 10000}}, {}));
+             return std::vector<std::string>{"--repeats", c.ref(), c.pair("a"), c.pair("b")};
+         },
+         "ref_vs_b.repeats.tsv: is a repeat table of another genome 2: its record 1 is 'a' of 10000 bp, the genome's "
+         "is 'b' of 10000 bp (genome 2 is b, whose records"},
+        {"another reference's repeat table",
+         [](Cohort& c) {
+             c.addRepeats("a", "#record\t1\tchrX\t10000\n#record\t2\ta\t10000\n"
+                               "genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n");
+             return std::vector<std::string>{"--repeats", c.ref(), c.pair("a")};
+         },
+         "ref_vs_a.repeats.tsv: is a repeat table of another genome 1: its record 1 is 'chrX' of 10000 bp, the "
+         "genome's is 'chr' of 10000 bp (genome 1 is the reference ref)"},
+        {"a missing repeat table",
+         [](Cohort& c) {
+             c.addRepeats("a", repeatTable({{"a", 10000}}, {}));
+             return std::vector<std::string>{"--repeats", c.ref(), c.pair("a"), c.pair("b")};
+         },
+         "ref_vs_b.repeats.tsv: No such file or directory"},
         {"a map that is none",
          [](Cohort& c) {
              c.add("w", c.pairs["a"].first, "w\t10000\n");

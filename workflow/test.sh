@@ -24,8 +24,9 @@
 # 2. Genome lengths of multi-record FASTA and GenBank files; orientation of
 #    genome 2 (orient: auto and off).
 # 2c. A cohort (cohort: true): six simulated genomes against the first in
-#    batches; its tables equal spineCohort run by hand on the pairs aligned one
-#    by one; its report in Chromium; the settings it cannot run with refused.
+#    batches; its tables (the repeat insertions too) equal spineCohort
+#    --repeats run by hand on the pairs aligned one by one with their repeat
+#    tables; its report in Chromium; the settings it cannot run with refused.
 # 3. Failures: a program that fails, either aligner failing, a file that is
 #    not a genome, unsafe genome names, a missing program. Each must fail the
 #    run with a message and leave no output of the failed step.
@@ -250,20 +251,23 @@ else
     fail "the cohort runs (log: $coh/run.log)"
     tail -n 30 "$coh/run.log"
 fi
-# The same by hand, one pair at a time: spineAlign, spineOrient, spineOrigin
-# and spineCohort must give the workflow's cohort byte for byte.
+# The same by hand, one pair at a time: spineAlign (with its repeat table),
+# spineOrient, spineOrigin and spineCohort --repeats must give the workflow's
+# cohort byte for byte.
 hand=$coh/by-hand
 mkdir -p "$hand"
 for i in 2 3 4 5 6; do
-    "$bin/spineAlign" -t 2 "$coh/genomes/g1.fasta" "$coh/genomes/g$i.fasta" > "$hand/g1_vs_g$i.backbone" 2> /dev/null
+    "$bin/spineAlign" -t 2 --repeats "$hand/g1_vs_g$i.repeats.tsv" "$coh/genomes/g1.fasta" "$coh/genomes/g$i.fasta" \
+        > "$hand/g1_vs_g$i.backbone" 2> /dev/null
     "$bin/spineOrient" --map "$hand/g1_vs_g$i.map.tsv" "$hand/g1_vs_g$i.backbone" "$coh/genomes/g$i.fasta" \
         > "$hand/g1_vs_g$i.oriented.backbone"
 done
 "$bin/spineOrigin" --name g1 "$coh/genomes/g1.fasta" > "$hand/g1.origin.tsv"
-"$bin/spineCohort" -o "$hand/cohort" --replication "$hand/g1.origin.tsv" "$coh/genomes/g1.fasta" \
+"$bin/spineCohort" -o "$hand/cohort" --replication "$hand/g1.origin.tsv" --repeats "$coh/genomes/g1.fasta" \
     "$hand/g1_vs_g2" "$hand/g1_vs_g3" "$hand/g1_vs_g4" "$hand/g1_vs_g5" "$hand/g1_vs_g6" > "$hand/cohort.summary.txt" \
     2> "$hand/spineCohort.log"
-for ext in units.bed units.tsv types.tsv type_orders.tsv inversions.tsv breakpoints.tsv dcj.tsv tree.nwk svg summary.txt; do
+for ext in units.bed units.tsv types.tsv type_orders.tsv inversions.tsv insertions.tsv breakpoints.tsv dcj.tsv tree.nwk \
+        svg summary.txt; do
     check "cohort: cohort.$ext equals the run by hand" cmp "$hand/cohort.$ext" "$coh/results/cohort/cohort.$ext"
 done
 check "cohort: 3 batches of at most 2 genomes" test "$(ls "$coh/results/cohort/aligned")" = "batch1
@@ -272,9 +276,10 @@ batch3"
 same_backbones() {
     for i in 2 3 4 5 6; do
         cmp "$hand/g1_vs_g$i.backbone" "$coh"/results/cohort/aligned/batch*/"g1_vs_g$i.backbone" || return 1
+        cmp "$hand/g1_vs_g$i.repeats.tsv" "$coh"/results/cohort/aligned/batch*/"g1_vs_g$i.repeats.tsv" || return 1
     done
 }
-check "cohort: every pair's backbone equals spineAlign's of the pair alone" same_backbones
+check "cohort: every pair's backbone and repeat table equal spineAlign's of the pair alone" same_backbones
 check "cohort: no pair listing is made and no half-written file left" sh -c \
     "[ ! -e '$coh/results/summary.tsv' ] && [ -z \"\$(find '$coh/results' -name '*.part')\" ]"
 smk_python=$(sed -n '1s/^#! *//p' "$(command -v snakemake)" | cut -d' ' -f1)
@@ -469,10 +474,10 @@ cohort 1
 cohort_align 2
 cohort_list 2
 cohort_page 1
-cohort_table_html 4
+cohort_table_html 5
 genome_origin 1
 prepare_genome 1
-total 13
+total 14
 EOF
 if cmp -s "$tmp/jobs.expected" "$tmp/jobs"; then
     pass "cohort: jobs per rule for 99 genomes against one (two batches of at most 50)"

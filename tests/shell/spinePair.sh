@@ -1,8 +1,9 @@
 #!/bin/bash
 # spinePair: two genomes to the listing and the plot in one command. On the
 # H. pylori slices (fetched into BIN_DIR/../genomes) given by paths with a space
-# and a quote, with spineAlign options: every file is written, the listing is
-# the one the programs give step by step, the summary names the files. A
+# and a quote, with spineAlign options: every file is written, the listing and
+# the repeat table are the ones the programs give step by step, the summary
+# names the files. A
 # genome that cannot be read stops it with spineAlign's message, exit 1 and no
 # listing; missing arguments give the usage text.
 # Usage: spinePair.sh BIN_DIR TESTS_DIR
@@ -32,7 +33,7 @@ st=$?
 # chromosomes).
 grep -vE "^spine(Plot|Stats): .*: the origin of '[^']*' is unknown: genome [12]'s origin is taken as position 1 \(the default\)$" \
     "$tmp/stderr" > "$tmp/other" && bad "spinePair wrote messages: $(cat "$tmp/other")"
-for ext in origin1.tsv origin2.tsv backbone oriented.backbone map.tsv mauve homblk listing svg stats.tsv; do
+for ext in origin1.tsv origin2.tsv backbone repeats.tsv oriented.backbone map.tsv mauve homblk listing svg stats.tsv; do
     [ -s "$out/a_vs_b.$ext" ] || bad "a_vs_b.$ext is missing"
 done
 [ -z "$(find "$out" -name '*.part')" ] || bad "a .part file is left"
@@ -54,11 +55,13 @@ grep -qE "$want" "$tmp/stdout" || bad "the summary line is not spineStats' figur
 rows=$(awk -F '\t' 'NR == 2 { print $2 }' "$tmp/stats.tsv")
 grep -q ">$rows rows · " "$out/a_vs_b.svg" || bad "the plot's title does not count $rows rows"
 grep -q '<title>a_vs_b: ' "$out/a_vs_b.svg" || bad "the plot's title does not name the pair"
-# Step by step, the same listing.
-"$bin/spineAlign" --preset asm20 -t 1 "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" && "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
+# Step by step, the same listing and repeat table.
+"$bin/spineAlign" --preset asm20 -t 1 --repeats "$tmp/r" "$odd/a.fasta" "$odd/b.fa.gz" > "$tmp/b" &&
+    "$bin/spineOrient" "$tmp/b" "$odd/b.fa.gz" > "$tmp/o" &&
     "$bin/spineClean" "$tmp/o" > "$tmp/m" && "$bin/pairCoords" "$tmp/m" > "$tmp/h" && "$bin/spineTrace" "$tmp/h" > "$tmp/l" ||
     bad "the programs step by step"
 cmp -s "$tmp/l" "$out/a_vs_b.listing" || bad "spinePair's listing differs from the programs' step by step"
+cmp -s "$tmp/r" "$out/a_vs_b.repeats.tsv" || bad "spinePair's repeat table differs from spineAlign's"
 grep -q '<svg' "$out/a_vs_b.svg" || bad "the plot is not an SVG"
 
 # A genome that is not FASTA.

@@ -121,7 +121,7 @@ def check_page(page, table, pairs, summary, shots, check):
 
 def check_cohort(page, results, folder, check):
     """When the workflow made a cohort (results/cohort/), its part of the
-    report: the four tables as pages with a row a line of their TSV, and the
+    report: the five tables as pages with a row a line of their TSV, and the
     interactive page with every genome of the types table."""
     if not os.path.isfile(os.path.join(folder, "cohort.types.tsv")):
         return
@@ -131,7 +131,7 @@ def check_cohort(page, results, folder, check):
         uri = page.js(f"results[{json.dumps(items[name])}].data_uri")
         return base64.b64decode(uri.split("base64,", 1)[1]).decode("utf-8")
 
-    for table in ("units", "types", "inversions", "dcj"):
+    for table in ("units", "types", "inversions", "insertions", "dcj"):
         name = f"cohort.{table}.html"
         if not check(name in items, f"the cohort's {table} table is in the report"):
             continue
