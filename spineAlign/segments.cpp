@@ -68,27 +68,13 @@ void OneToOne::addOne(const Alignment& a) {
             if (a.reverse) std::reverse(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
         }
     }
-    if (mask1_ && mask2_ && !kept.empty()) {
-        std::int64_t unique1 = 0, unique2 = 0;
-        for (const Run& r : kept) {
-            unique1 += r.len - mask1_->repeatBp(r.t + 1, r.t + r.len);
-            unique2 += r.len - mask2_->repeatBp(r.q + 1, r.q + r.len);
-        }
-        // An alignment that touches no copy is left to the rules below, as
-        // without repeats; one that does needs its anchor.
-        std::int64_t all = 0;
-        for (const Run& r : kept) all += r.len;
-        if ((unique1 < all || unique2 < all) && std::min(unique1, unique2) < repeats::kMinAnchor) {
-            ++leftOnRepeats_;
-            return;
-        }
-    }
     // Cut where the genomes part by minGap or more, where the diagonal has
     // moved by more than maxDrift since the segment's first run, or where bases
     // between two runs belong to a segment already taken. The diagonal of a run
     // is what stays constant along it: genome-2 minus genome-1 position on the
     // forward strand, their sum on the reverse one.
     auto diagonal = [&](const Run& r) { return a.reverse ? r.t + r.q + r.len - 1 : r.q - r.t; };
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // [first, last) runs of each segment
     std::size_t start = 0;
     for (std::size_t i = 1; i <= kept.size(); ++i) {
         bool cut = i == kept.size();
@@ -103,10 +89,56 @@ void OneToOne::addOne(const Alignment& a) {
                   -drift > rules_.maxDrift || taken1_.anyIn(t0, t1) || taken2_.anyIn(q0, q1);
         }
         if (cut) {
-            if (i > start) emit(a, kept, start, i);
+            if (i > start) pieces.emplace_back(start, i);
             start = i;
         }
     }
+    if (!mask1_ || !mask2_) {
+        for (auto [from, to] : pieces) emit(a, kept, from, to);
+        return;
+    }
+    // With repeats: a piece that touches a copy needs its anchor, kMinAnchor
+    // bases outside copies in both genomes, of its own or in a piece of the
+    // same alignment that it continues across gaps shorter than an anchor. A
+    // longer gap parts them: an alignment that reaches a copy from a unique
+    // flank may jump a few hundred unique bases to pair the copy beyond (where
+    // one genome holds two copies of a family close together and the other
+    // only one of them there), and nothing then fixes that copy's partner.
+    const std::size_t n = pieces.size();
+    std::vector<char> anchored(n, 0);
+    std::vector<char> touches(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::int64_t unique1 = 0, unique2 = 0, all = 0;
+        for (std::size_t i = pieces[k].first; i < pieces[k].second; ++i) {
+            const Run& r = kept[i];
+            unique1 += r.len - mask1_->repeatBp(r.t + 1, r.t + r.len);
+            unique2 += r.len - mask2_->repeatBp(r.q + 1, r.q + r.len);
+            all += r.len;
+        }
+        touches[k] = unique1 < all || unique2 < all;
+        anchored[k] = !touches[k] || std::min(unique1, unique2) >= repeats::kMinAnchor;
+    }
+    // Whether pieces k and k + 1 continue one another: both gaps short.
+    auto close = [&](std::size_t k) {
+        const Run& p = kept[pieces[k].second - 1];
+        const Run& c = kept[pieces[k + 1].first];
+        const std::int64_t gap1 = c.t - (p.t + p.len);
+        const std::int64_t gap2 = a.reverse ? p.q - (c.q + c.len) : c.q - (p.q + p.len);
+        return gap1 < repeats::kMinAnchor && gap2 < repeats::kMinAnchor;
+    };
+    // An anchor carries along the alignment both ways, as far as the pieces
+    // continue one another.
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (anchored[k] && !anchored[k + 1] && close(k)) anchored[k + 1] = 1;
+    for (std::size_t k = n; k-- > 1;)
+        if (anchored[k] && !anchored[k - 1] && close(k - 1)) anchored[k - 1] = 1;
+    bool any = false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (anchored[k]) {
+            emit(a, kept, pieces[k].first, pieces[k].second);
+            any = true;
+        }
+    if (!any && n > 0) ++leftOnRepeats_;
 }
 
 void OneToOne::emit(const Alignment& a, const std::vector<Run>& runs, std::size_t from, std::size_t to) {

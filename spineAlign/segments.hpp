@@ -78,16 +78,17 @@ public:
     explicit OneToOne(SegmentRules rules) : rules_(rules) {}
 
     // The repeat copies of both genomes (positions along the records laid end
-    // to end): from now on an alignment whose free bases hold fewer than
-    // repeats::kMinAnchor bases outside copies in either genome rests on
-    // repeats alone and is left out whole, taking nothing. Its copies stay
-    // free for an alignment that unique sequence anchors. The masks must
-    // outlive the picker.
+    // to end): from now on a segment that touches a copy is taken only where
+    // unique sequence anchors it: repeats::kMinAnchor bases outside copies in
+    // both genomes, in the segment or in segments of the same alignment that
+    // it continues across gaps shorter than that. Other segments take nothing:
+    // their copies stay free for an alignment that unique sequence anchors.
+    // The masks must outlive the picker.
     void setRepeats(const repeats::Mask* genome1, const repeats::Mask* genome2) {
         mask1_ = genome1;
         mask2_ = genome2;
     }
-    // Alignments left out so far for resting on repeats alone.
+    // Alignments left out whole so far for resting on repeats alone.
     std::size_t leftOnRepeats() const { return leftOnRepeats_; }
 
     // Takes the alignments best first (higher score; ties: earlier in genome 1,
