@@ -40,7 +40,7 @@ Repeat families (tests/sim/genomes.py, add_families), recorded in the truth:
                   copies for an inversion, direct ones for a deletion), the
                   breakpoints inside the copies
   --repeat-rate R the per-branch point-mutation rate in repeat copies at most
-                  (default 0.002: copies of a family stay near-identical
+                  (default 0.001: copies of a family stay near-identical
                   within a genome however far the genomes have diverged)
   The plain --repeats families are written over the ancestor without a record:
   give --repeats 0 with these.
@@ -199,8 +199,8 @@ def main(argv):
     p.add_argument("--lost", type=int, help="IS copies lost along each lineage (default a quarter of --transposed)")
     p.add_argument("--mediated", type=float, default=0.0,
                    help="share of the inversions and deletions of --events made between two repeat copies")
-    p.add_argument("--repeat-rate", type=float, default=0.002,
-                   help="per-branch point-mutation rate in repeat copies at most (default 0.002)")
+    p.add_argument("--repeat-rate", type=float, default=0.001,
+                   help="per-branch point-mutation rate in repeat copies at most (default 0.001)")
     p.add_argument("--hypervariable", type=int, default=0, help="hypervariable windows of 100-1000 bp")
     p.add_argument("--hv-rate", type=float, default=0.5, help="their pairwise divergence (default 0.5)")
     p.add_argument("--gc", type=float, default=0.5, help="GC content (default 0.5)")

@@ -473,11 +473,10 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
         L = len(g)
         cps = copies(g) if g.rep is not None else []
         bps = (_event_breakpoints(g, cps) if cps else breakpoints(g)) if disjoint else []
-        cends = _copy_ends(g, cps) if cps else []
+        spans = [((c.start - margin) % L, c.end - c.start + 2 * margin) for c in cps]
 
         def clear(s, e):
-            return _clear(bps, L, s, e, margin) and (
-                not cends or (_clear(cends, L, s, s, margin) and _clear(cends, L, e, e, margin)))
+            return _clear(bps, L, s, e, margin) and all((s - a) % L > n and (e - a) % L > n for a, n in spans)
         if special and i < 2:
             kind = ("inv_origin", "inv_terminus")[i]
         else:
@@ -579,10 +578,11 @@ class Repeats:
                 [anc, anc + n) is a copy of the family, reading the element
                 forward on the ancestor's forward strand when orient is +1;
                 origin "ancestral" or "transposed"
-      mediated  [(kind, family, first, last)]: recombinations between two
-                copies ("inversion" or "deletion"), first and last the
-                ancestral positions of the single-copy stretch between the
-                copies that was inverted or deleted
+      mediated  [(kind, family, first, last, strand)]: recombinations
+                between two copies ("inversion" or "deletion"), first and last
+                the ancestral positions of the ends of the single-copy stretch
+                between the copies that was inverted or deleted, as the genome
+                read it on the ancestor's strand `strand`
       next      the first free position for the ancestry of a new copy
     """
 
@@ -651,7 +651,7 @@ def _mutated(rng, seq, rate):
     return "".join(b)
 
 
-def add_families(g, rng, is_families=3, is_copies=None, rrna=5, gc=0.5, copy_rate=0.002):
+def add_families(g, rng, is_families=3, is_copies=None, rrna=5, gc=0.5, copy_rate=0.001):
     """The ancestor g (one piece, origin at 0) with repeat families written
     over its sequence: is_families IS families of is_copies copies each (4-15
     when None), elements of 0.8-2.5 kb ending in inverted repeats of 15-40 bp,
@@ -860,6 +860,8 @@ def _mediated(g, kind, rng, lo, hi, bps, margin):
     k = rng.randint(n // 10, n - n // 10)
     first = _unique_anchor(g, cps, A.end, 1, 200)
     last = _unique_anchor(g, cps, B.start - 1, -1, 200)
+    # The strand g reads the stretch on (earlier events may have turned it).
+    strand = locate(g, first)[1] if first is not None else 1
     p = (A.start + k) % L
     name = rep.families[A.family][0]
     if inverted:
@@ -872,7 +874,7 @@ def _mediated(g, kind, rng, lo, hi, bps, margin):
         h = delete(g, p, q)
         what = f"deletion {(q - p) % L} at {p} repeat-mediated by {name}"
         rec = "deletion"
-    rep.mediated.append((rec, A.family, first, last))
+    rep.mediated.append((rec, A.family, first, last, strand))
     return h, what
 
 
@@ -1036,14 +1038,15 @@ def locate(g, anc):
     return None
 
 
-def _stretch(g, first, last):
+def _stretch(g, first, last, strand):
     """1-based (start, end) of the stretch from ancestral base first to last
-    as g reads it forward, or (0, 0) when g lacks either end."""
+    (read on the ancestor's strand `strand`) as g reads it forward, or (0, 0)
+    when g lacks either end."""
     p = locate(g, first) if first is not None else None
     q = locate(g, last) if last is not None else None
     if not p or not q:
         return 0, 0
-    return (p[0] + 1, q[0] + 1) if p[1] > 0 else (q[0] + 1, p[0] + 1)
+    return (p[0] + 1, q[0] + 1) if p[1] == strand else (q[0] + 1, p[0] + 1)
 
 
 def _write_repeats(f, g1, g2, records2):
@@ -1057,9 +1060,9 @@ def _write_repeats(f, g1, g2, records2):
             for x in [x for x in cuts if s < x < e] + [e]:
                 f.write(f"#copy {n} {s + 1} {x} {'+' if c.strand > 0 else '-'} {c.family + 1} {c.origin}\n")
                 s = x
-    for kind, fam, first, last in rep.mediated:
-        s1, e1 = _stretch(g1, first, last)
-        s2, e2 = _stretch(g2, first, last)
+    for kind, fam, first, last, strand in rep.mediated:
+        s1, e1 = _stretch(g1, first, last, strand)
+        s2, e2 = _stretch(g2, first, last, strand)
         f.write(f"#mediated {kind} {fam + 1} {s1} {e1} {s2} {e2}\n")
 
 

@@ -664,7 +664,7 @@ def repeat_figures(t, rows, table=None, min_unique=200, slack=300, min_cover=0.9
                           place right at 1 kb, found when it reaches min_cover;
                           named (with a repeat table: None without) when the
                           table has a copy within slack bases of the stretch's
-                          both ends in both genomes
+                          both ends in both genomes (where the truth has one)
     """
     res = {"mediated": []}
     named = []
@@ -674,7 +674,10 @@ def repeat_figures(t, rows, table=None, min_unique=200, slack=300, min_cover=0.9
         if table is None:
             named.append(None)
             continue
+        # Every end where the genome still holds a copy (one genome's copy
+        # may have been lost since, or its stretch deleted).
         ends = [(1, s1 - 1), (1, e1 + 1)] + ([(2, s2 - 1), (2, e2 + 1)] if s2 else [])
+        ends = [(g, x) for g, x in ends if _near_copy(t.copies[g], x, slack) is not None]
         named.append(all(_near_copy(table[g], x, slack) is not None for g, x in ends))
     if t.is_draft():
         rows = to_complete_rows(t, rows)
