@@ -65,6 +65,23 @@ The API (import it with sys.path pointing at this folder):
                                         (genome, s, e, strand) parts and new
                                         sequences (str)
 
+    Repeat families (see the section below):
+      add_families(anc, rng, is_families=3, is_copies=None, rrna=5)
+                           the ancestor with IS families and rRNA operons
+                           written over it; every descendant's .rep knows them
+      copies(g)            g's repeat copies: Copy (start, end, strand, family,
+                           origin: ancestral, transposed or hybrid), by start
+      transpose(g, rng), lose_copy(g, rng), is_activity(g, rng, t, l)
+                           a new IS copy at a random site (an insertion with
+                           ancestry of its own), a copy lost, both along a
+                           lineage
+      recombine(g, kind, rng, lo, hi, bps, margin)
+                           an inversion between two inverted copies of a family
+                           or a deletion between two direct ones, the crossover
+                           inside the copies (random_events(mediated=share)
+                           makes a share of its inversions and deletions so)
+      copy_windows(g, rate) diverge windows that keep copies near-identical
+
     Drafts:
       draft(g, n50, rng, turn=True, shuffle=True, min_len=500)
                            cut g into contigs whose N50 is about n50, turned and
@@ -81,7 +98,9 @@ The API (import it with sys.path pointing at this folder):
       write_fasta(path, records)   records [(name, seq)]
 
 A genome's bases are ancestral bases or new ones; no event duplicates
-ancestral sequence, so an ancestral base lies at most once in a genome.
+ancestral sequence, so an ancestral base lies at most once in a genome. (A
+transposed repeat copy is given ancestry of its own, past anc_len, which only
+its lineage holds.)
 """
 import bisect
 import itertools
@@ -463,7 +482,7 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
     in size. With repeat families (g.rep), no event but a recombination ends
     within `margin` bp of a copy, and a share `mediated` of the inversions
     (the two special ones too) and deletions are recombinations between two
-    copies of one family (see _mediated; deletions up to 2.5 max_indel), a
+    copies of one family (see recombine; deletions up to 2.5 max_indel), a
     plain event where no pair of copies fits. Returns (genome,
     [description])."""
     done = []
@@ -489,7 +508,8 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
             else rng.randint(min_len, max_indel)
         if cps and mediated > 0 and kind in ("inv_origin", "inv_terminus", "inversion", "deletion") \
                 and rng.random() < mediated:
-            m = _mediated(g, kind, rng, min_len, hi if kind != "deletion" else int(2.5 * max_indel), bps, margin)
+            top = hi if kind != "deletion" else int(2.5 * max_indel)
+            m = recombine(g, kind, rng, min_len, top, bps, margin)
             if m:
                 g = m[0]
                 done.append(m[1])
@@ -820,7 +840,7 @@ def _unique_anchor(g, cps, pos, step, limit):
     return None
 
 
-def _mediated(g, kind, rng, lo, hi, bps, margin):
+def recombine(g, kind, rng, lo, hi, bps, margin):
     """A recombination between two copies of one family, inverted copies for
     an inversion (kind inv_origin: the stretch holds the origin; inv_terminus:
     the terminus), direct ones for a deletion, the stretch between them of lo
