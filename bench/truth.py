@@ -222,7 +222,8 @@ def main(argv):
             brows = T.read_backbone(bb)
             sc = T.score(t, brows)
             if repeat:
-                reps.append(repeat_row(t, brows, sc, bin_dir, prefix, work, tool, table, name, d, ev, n50, seed, secs, mb))
+                reps.append(repeat_row(t, brows, sc, bin_dir, prefix, work, tool, table, name, d, ev, n50, seed,
+                                       secs, mb))
                 continue
             lf = S.listing_figures(t.single(), brows, bin_dir, prefix + ".2.fa", work, tool, stats_map=with_map)
             r = {"pair": name, "div": f"{d * 100:g}", "events": ev, "n50": f"{n50 // 1000}k" if n50 else "-",

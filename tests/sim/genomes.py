@@ -800,7 +800,8 @@ def lose_copy(g, rng, lineage=""):
         return g, None
     c = rng.choice(cps)
     name = rep.families[c.family][0]
-    return delete(g, c.start, c.end), f"copy lost{' ' + lineage if lineage else ''} {name} {c.end - c.start} at {c.start}"
+    where = f" {lineage}" if lineage else ""
+    return delete(g, c.start, c.end), f"copy lost{where} {name} {c.end - c.start} at {c.start}"
 
 
 def is_activity(g, rng, transpositions, losses, lineage=""):
