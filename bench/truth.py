@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """make truth: both aligners against the exact truth of simulated pairs.
 
-    truth.py BUILD_DIR [--full] [--fresh] [--only TEXT]
+    truth.py BUILD_DIR [--full] [--fresh] [--only TEXT|repeats|plain]
 
 Every pair comes from tests/simulate_pair.py (both genomes descend from one
 ancestor, so every base's partner is known): genome 2 rearranged by 5 or 30
@@ -22,6 +22,25 @@ spineOrient and the pipeline to spineStats, beside the truth's own backbone
 (backbone share, inversions, DCJ distance); for drafts also the DCJ distance
 spineStats gives with spineOrient's map (no adjacency across a contig join)
 and the distance of the same rows in the true order of the complete genome 2.
+
+Pairs with repeat families (rep_*; --only repeats runs them alone, --only
+plain the others): 3 IS families of 8 copies in the ancestor, 8 new copies
+transposed to random sites and 2 lost along each lineage, 5 rRNA operons near
+the origin on the leading strand, half of the inversions and deletions made by
+recombination between two copies of a family (breakpoints inside the copies),
+genome 2 opened elsewhere and turned; 10 or 20 events, 0.1 to 5% divergence,
+genomes of 500 kb (quick: 2 seeds a divergence) or 1 to 5 Mb (full: 10
+seeds). spineAlign
+also writes its repeat table (--repeats). Their table gives, against the truth
+of the single-copy sequence (tests/sim/truth.py, Truth.single: a transposed
+copy is an insertion, an inversion between two copies ends at their unique
+flanks), the inversions found, breakpoint F1, spineStats' inversions and DCJ
+distance beside the truth's, and on the truth's repeat copies: rows with fewer
+than 200 bp outside the copies in either genome (rep.rows) and those of them
+on the minority strand (rep.rev), breakpoints of collinear chains made of such
+rows alone (rep.bp), repeat-mediated inversions found from their unique
+sequence (med.inv) and, for spineAlign, named by a copy of its repeat table
+within 300 bp of each end (named). Written to repeats.tsv.
 
 The quick grid (the default: 5 divergences, 2 draft seeds, 300 kb genomes,
 about 5 minutes) and the full one (--full: 9 divergences and 2 seeds for the
@@ -85,10 +104,11 @@ def repeat_grid(full):
     (and 2 copies lost) along each lineage, 5 rRNA operons, half the
     inversions and deletions between two copies of a family."""
     divs = [0.001, 0.01, 0.02, 0.05] if full else [0.001, 0.01, 0.05]
-    seeds = list(range(1, 11)) if full else [1, 2]
     pairs = []
-    for d in divs:
-        for seed in seeds:
+    for k, d in enumerate(divs):
+        # The full grid repeats its 10 seeds at every divergence; the quick
+        # one takes 2 seeds of its own at each.
+        for seed in (range(1, 11) if full else (2 * k + 1, 2 * k + 2)):
             length = [1_000_000, 2_000_000, 3_000_000, 5_000_000][seed % 4] if full else 500_000
             ev = 10 if seed % 2 else 20
             pairs.append((f"rep_{length // 1000}k_d{d * 100:g}_e{ev}_s{seed}", d, ev, length, seed,

@@ -652,7 +652,8 @@ def repeat_figures(t, rows, table=None, min_unique=200, slack=300, min_cover=0.9
     """How rows (in the aligner's coordinates of genome 2) fare on the truth's
     repeat copies:
       rows_rep, rev_rep   rows with fewer than min_unique bases outside the
-                          copies in either genome, and those of them on the
+                          copies in either genome (and more inside them), and
+                          those of them on the
                           strand that holds the fewer single-copy bases (they
                           read as inversions)
       bp_rep              breakpoints that rest on repeat sequence alone: the
@@ -687,7 +688,15 @@ def repeat_figures(t, rows, table=None, min_unique=200, slack=300, min_cover=0.9
     fwd = sum(b[1] - b[0] + 1 for b in single.blocks if b[4] > 0)
     rev = sum(b[1] - b[0] + 1 for b in single.blocks if b[4] < 0)
     minority = -1 if fwd >= rev else 1
-    on_rep = [min(unique_bp(c1, r[0], r[1]), unique_bp(c2, r[2], r[3])) < min_unique for r in rows]
+    def rests_on_repeats(r):
+        # In either genome: under min_unique bases outside the copies, and
+        # more in them (a short row of unique sequence is no repeat row).
+        for iv, s, e in ((c1, r[0], r[1]), (c2, r[2], r[3])):
+            u = unique_bp(iv, s, e)
+            if u < min_unique and u < e - s + 1 - u:
+                return True
+        return False
+    on_rep = [rests_on_repeats(r) for r in rows]
     res["rows_rep"] = sum(on_rep)
     res["rev_rep"] = sum(1 for r, o in zip(rows, on_rep) if o and r[4] == minority)
     closed = []
