@@ -52,7 +52,8 @@ agree: build
 	@python3 bench/agree.py $(BUILD)
 
 # spineAlign and progressiveMauve against the exact truth of simulated pairs
-# (bench/truth.py): a quick grid, or FULL=1 for 1 Mb genomes and more seeds.
+# (bench/truth.py): a quick grid, or FULL=1 for 1 Mb genomes and more seeds;
+# pairs with repeat families (IS elements, rRNA operons) among them.
 truth: build
 	@sh tools/prereqs.sh mauve
 	@python3 bench/truth.py $(BUILD) $(if $(FULL),--full)

@@ -24,6 +24,26 @@ Two ways to ask for rearrangements:
                   events at separate places of the ancestor (the default when
                   --events is not given: 1, 4, 20 and 100 kb inversions, 3 moves,
                   3 deletions, 3 insertions)
+Repeat families (tests/sim/genomes.py, add_families), recorded in the truth:
+  --is-families N --is-copies N --rrna N
+                  N insertion-sequence families of 0.8-2.5 kb in the ancestor,
+                  --is-copies copies each (4-15 when not given) on either
+                  strand, and --rrna rRNA operons of about 5 kb near the origin
+                  on the leading strand
+  --transposed N --lost N
+                  along each lineage N new IS copies at random sites (half of
+                  genome 2's before its rearrangements, half after) and --lost
+                  copies lost (default a quarter of --transposed): a new copy
+                  is an insertion, not a rearrangement
+  --mediated F    a share F of the inversions and deletions of --events made by
+                  recombination between two copies of one family (inverted
+                  copies for an inversion, direct ones for a deletion), the
+                  breakpoints inside the copies
+  --repeat-rate R the per-branch point-mutation rate in repeat copies at most
+                  (default 0.001: copies of a family stay near-identical
+                  within a genome however far the genomes have diverged)
+  The plain --repeats families are written over the ancestor without a record:
+  give --repeats 0 with these.
 Point mutations:
   --divergence D  pairwise rate D of point mutations between the two genomes,
                   split over both branches (each at the rate that alone would
@@ -172,6 +192,15 @@ def main(argv):
     p.add_argument("--deletions", type=int, help="segments of 1-20 kb missing from genome 2 (default 3)")
     p.add_argument("--insertions", type=int, help="new segments of 1-20 kb in genome 2 (default 3)")
     p.add_argument("--repeats", type=int, default=4, help="repeat families of 1-3 kb, 2-6 copies each")
+    p.add_argument("--is-families", type=int, default=0, help="insertion-sequence families in the ancestor")
+    p.add_argument("--is-copies", type=int, help="copies of each IS family (default 4-15)")
+    p.add_argument("--rrna", type=int, default=0, help="rRNA operons in the ancestor")
+    p.add_argument("--transposed", type=int, default=0, help="new IS copies along each lineage")
+    p.add_argument("--lost", type=int, help="IS copies lost along each lineage (default a quarter of --transposed)")
+    p.add_argument("--mediated", type=float, default=0.0,
+                   help="share of the inversions and deletions of --events made between two repeat copies")
+    p.add_argument("--repeat-rate", type=float, default=0.001,
+                   help="per-branch point-mutation rate in repeat copies at most (default 0.001)")
     p.add_argument("--hypervariable", type=int, default=0, help="hypervariable windows of 100-1000 bp")
     p.add_argument("--hv-rate", type=float, default=0.5, help="their pairwise divergence (default 0.5)")
     p.add_argument("--gc", type=float, default=0.5, help="GC content (default 0.5)")
@@ -190,6 +219,12 @@ def main(argv):
     rng = random.Random(a.seed)
 
     anc = G.ancestor(a.length, rng, gc=a.gc, skew=a.gc_skew, repeats=a.repeats)
+    families = a.is_families > 0 or a.rrna > 0
+    if families:
+        anc = G.add_families(anc, rng, a.is_families, a.is_copies, a.rrna, gc=a.gc)
+    elif a.transposed or a.lost or a.mediated:
+        sys.exit("simulate_pair: --transposed, --lost and --mediated need --is-families or --rrna")
+    lost = a.transposed // 4 if a.lost is None else a.lost
     windows = []
     for _ in range(a.hypervariable):
         n = rng.randint(100, 1000)
@@ -199,14 +234,34 @@ def main(argv):
     # Rearrangements first (the ancestor is still few pieces, so they are
     # quick), then the point mutations of both branches.
     events = []
-    g2 = anc
+    g1 = g2 = anc
+    early = a.transposed // 2  # genome 2's transpositions before its rearrangements
+    if families and (a.transposed or lost):
+        # Each lineage's own IS activity: genome 1's all at once, genome 2's
+        # around its rearrangements (its early copies may recombine).
+        g1, events = G.is_activity(g1, rng, a.transposed, lost, "1")
+        g2, more = G.is_activity(g2, rng, early, 0, "2")
+        events += more
     if a.events is not None:
-        g2, events = G.random_events(g2, a.events, rng, max_inversion=a.max_inversion)
+        g2, more = G.random_events(g2, a.events, rng, max_inversion=a.max_inversion, mediated=a.mediated)
+        events += more
         if a.inversions or a.transpositions or a.deletions or a.insertions:
             g2, more = separate_events(rng, g2, a)
             events += more
     else:
-        g2, events = separate_events(rng, g2, a)
+        g2, more = separate_events(rng, g2, a)
+        events += more
+    if families and (a.transposed - early or lost):
+        g2, more = G.is_activity(g2, rng, a.transposed - early, lost, "2")
+        events += more
+    if g1 is not anc:
+        windows1 = []
+        for s, e, r in windows:
+            p1 = g1.find(s)
+            lo = p1[0] if p1[1] > 0 else max(0, p1[0] - (e - s) + 1)
+            windows1.append((lo, min(len(g1), lo + e - s), r))
+    else:
+        windows1 = windows
     windows2 = []  # the windows where they went in genome 2
     for s, e, r in windows:
         p2 = g2.find(s)
@@ -215,11 +270,15 @@ def main(argv):
             windows2.append((lo, min(len(g2), lo + e - s), r))
     if a.divergence is not None:
         q = G.branch_rate(a.divergence)
-        g1 = G.diverge(anc, q, rng, a.indel_share, windows)
+        if families:
+            r = min(q, a.repeat_rate)
+            windows1 = windows1 + G.copy_windows(g1, r)
+            windows2 = windows2 + G.copy_windows(g2, r)
+        g1 = G.diverge(g1, q, rng, a.indel_share, windows1)
         g2 = G.diverge(g2, q, rng, a.indel_share, windows2)
         info.append(("divergence", a.divergence))
     else:
-        g1 = G.diverge(anc, 0.0, rng, windows=windows)
+        g1 = G.diverge(g1, 0.0, rng, windows=windows1)
         g2 = old_mutate(rng, g2, a.snp, a.indel)
         if windows2:
             g2 = G.diverge(g2, 0.0, rng, windows=windows2)
@@ -240,6 +299,9 @@ def main(argv):
         info.append(("contigs", len(records)))
         info.append(("contig_n50", G.n50([r[2] for r in records])))
     info.append(("windows", " ".join(f"{s}-{e}" for s, e, _ in windows) or "-"))
+    if families:
+        info += [("is_families", a.is_families), ("is_copies", a.is_copies if a.is_copies is not None else "4-15"),
+                 ("rrna", a.rrna), ("transposed", a.transposed), ("lost", lost), ("mediated", a.mediated)]
 
     G.write_fasta(a.out + ".1.fa", [("genome1", g1.seq)])
     if records:

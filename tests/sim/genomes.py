@@ -65,6 +65,23 @@ The API (import it with sys.path pointing at this folder):
                                         (genome, s, e, strand) parts and new
                                         sequences (str)
 
+    Repeat families (see the section below):
+      add_families(anc, rng, is_families=3, is_copies=None, rrna=5)
+                           the ancestor with IS families and rRNA operons
+                           written over it; every descendant's .rep knows them
+      copies(g)            g's repeat copies: Copy (start, end, strand, family,
+                           origin: ancestral, transposed or hybrid), by start
+      transpose(g, rng), lose_copy(g, rng), is_activity(g, rng, t, l)
+                           a new IS copy at a random site (an insertion with
+                           ancestry of its own), a copy lost, both along a
+                           lineage
+      recombine(g, kind, rng, lo, hi, bps, margin)
+                           an inversion between two inverted copies of a family
+                           or a deletion between two direct ones, the crossover
+                           inside the copies (random_events(mediated=share)
+                           makes a share of its inversions and deletions so)
+      copy_windows(g, rate) diverge windows that keep copies near-identical
+
     Drafts:
       draft(g, n50, rng, turn=True, shuffle=True, min_len=500)
                            cut g into contigs whose N50 is about n50, turned and
@@ -81,7 +98,9 @@ The API (import it with sys.path pointing at this folder):
       write_fasta(path, records)   records [(name, seq)]
 
 A genome's bases are ancestral bases or new ones; no event duplicates
-ancestral sequence, so an ancestral base lies at most once in a genome.
+ancestral sequence, so an ancestral base lies at most once in a genome. (A
+transposed repeat copy is given ancestry of its own, past anc_len, which only
+its lineage holds.)
 """
 import bisect
 import itertools
@@ -98,13 +117,16 @@ def revcomp(s):
 
 
 class Genome:
-    __slots__ = ("seq", "segs", "anc_len", "_starts")
+    __slots__ = ("seq", "segs", "anc_len", "_starts", "rep")
 
-    def __init__(self, seq, segs, anc_len):
+    def __init__(self, seq, segs, anc_len, rep=None):
         self.seq = seq
         self.segs = segs
         self.anc_len = anc_len
         self._starts = None
+        # The repeat families of the simulation (a Repeats), shared by every
+        # genome that descends from one ancestor; None without families.
+        self.rep = rep
 
     def __len__(self):
         return len(self.seq)
@@ -130,7 +152,7 @@ class Genome:
         best = None
         starts = self.starts()
         for (a, n, strand), s in zip(self.segs, starts):
-            if a < 0:
+            if a < 0 or a >= self.anc_len:  # new sequence, or a copy born on a lineage
                 continue
             d = (a - anc) % self.anc_len if not (a <= anc < a + n) else 0
             if best is None or d < best[0]:
@@ -202,6 +224,7 @@ def take(parts, anc_len=None):
     (reverse-complemented when strand is -1) or a str of new sequence."""
     seqs = []
     segs = []
+    rep = None
     for p in parts:
         if isinstance(p, str):
             if p:
@@ -209,6 +232,7 @@ def take(parts, anc_len=None):
                 _append(segs, (-1, len(p), 1))
             continue
         g, s, e, strand = p
+        rep = rep or g.rep
         if s >= e:
             continue
         anc_len = g.anc_len
@@ -220,7 +244,7 @@ def take(parts, anc_len=None):
             seqs.append(revcomp(g.seq[s:e]))
             pcs.reverse()
             _extend(segs, [(a, n, -st) if a >= 0 else (a, n, 1) for a, n, st in pcs])
-    return Genome("".join(seqs), segs, anc_len)
+    return Genome("".join(seqs), segs, anc_len, rep)
 
 
 def _arc(g, s, e):
@@ -329,7 +353,7 @@ def diverge(g, rate, rng, indel_share=0.1, windows=()):
                 copied = end
                 pos = end + int(expo(r))
     parts.append((copied, L))
-    mutated = Genome(seq.decode("ascii"), g.segs, g.anc_len)
+    mutated = Genome(seq.decode("ascii"), g.segs, g.anc_len, g.rep)
     mutated._starts = g._starts
     return take([p if isinstance(p, str) else (mutated, p[0], p[1], 1) for p in parts], g.anc_len)
 
@@ -445,7 +469,7 @@ def _clear(bps, L, s, e, margin):
 
 
 def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=50000, max_indel=20000,
-                  special=True, disjoint=True, margin=1000):
+                  special=True, disjoint=True, margin=1000, mediated=0.0):
     """count rearrangements of g, one after the other. With special, the first
     is an inversion across the origin (symmetric about it or, with chance 1/2,
     off its centre) and the second one symmetric about the terminus; the rest
@@ -455,13 +479,23 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
     insertions to max_indel. With disjoint, an event keeps `margin` bp away
     from the breakpoints of the earlier ones (and of g), so every event stays
     whole in the result; an event that finds no room in 200 tries is halved
-    in size. Returns (genome, [description])."""
+    in size. With repeat families (g.rep), no event but a recombination ends
+    within `margin` bp of a copy, and a share `mediated` of the inversions
+    (the two special ones too) and deletions are recombinations between two
+    copies of one family (see recombine; deletions up to 2.5 max_indel), a
+    plain event where no pair of copies fits. Returns (genome,
+    [description])."""
     done = []
     max_inversion = max_inversion or max(min_len + 1, len(g) // 8)
     i = 0
     while i < count:
         L = len(g)
-        bps = breakpoints(g) if disjoint else []
+        cps = copies(g) if g.rep is not None else []
+        bps = (_event_breakpoints(g, cps) if cps else breakpoints(g)) if disjoint else []
+        spans = [((c.start - margin) % L, c.end - c.start + 2 * margin) for c in cps]
+
+        def clear(s, e):
+            return _clear(bps, L, s, e, margin) and all((s - a) % L > n and (e - a) % L > n for a, n in spans)
         if special and i < 2:
             kind = ("inv_origin", "inv_terminus")[i]
         else:
@@ -472,6 +506,15 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
               "move": max_move, "inverted_move": max_move}.get(kind, max_indel)
         size = _log_uniform(rng, min_len, hi) if kind not in ("deletion", "insertion") \
             else rng.randint(min_len, max_indel)
+        if cps and mediated > 0 and kind in ("inv_origin", "inv_terminus", "inversion", "deletion") \
+                and rng.random() < mediated:
+            top = hi if kind != "deletion" else int(2.5 * max_indel)
+            m = recombine(g, kind, rng, min_len, top, bps, margin)
+            if m:
+                g = m[0]
+                done.append(m[1])
+                i += 1
+                continue
         placed = None
         for attempt in range(2000):
             if attempt and attempt % 200 == 0:
@@ -482,20 +525,20 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
                     centre = (centre + rng.randint(-size // 2 + 1, size // 2 - 1)) % L
                 s = (centre - size // 2) % L
                 e = (s + size) % L
-                if _clear(bps, L, s, e, margin):
+                if clear(s, e):
                     placed = (s, e, None)
             elif kind == "insertion":
                 s = rng.randrange(L)
-                if _clear(bps, L, s, s, margin):
+                if clear(s, s):
                     placed = (s, s, None)
             else:
                 s = rng.randrange(L - size)
                 e = s + size
-                if not _clear(bps, L, s, e, margin):
+                if not clear(s, e):
                     continue
                 if kind in ("move", "inverted_move"):
                     to = rng.randrange(L)
-                    if (to - s) % L <= size + margin or (s - to) % L <= margin or not _clear(bps, L, to, to, margin):
+                    if (to - s) % L <= size + margin or (s - to) % L <= margin or not clear(to, to):
                         continue
                     placed = (s, e, to)
                 else:
@@ -521,6 +564,345 @@ def random_events(g, count, rng, min_len=1000, max_inversion=None, max_move=5000
             done.append(f"insertion {size} at {s}")
         i += 1
     return g, done
+
+
+# ---------------------------------------------------------------- repeat families
+#
+# Bacterial chromosomes carry a few families of long near-identical repeats:
+# insertion sequences (IS: 0.8-2.5 kb elements ending in short inverted
+# repeats, a handful to a few dozen copies on either strand, which copy
+# themselves to new sites and are lost again, so that two strains share only
+# part of their copies) and the rRNA operons (4-10 copies of about 5 kb, in the
+# origin's half of the chromosome, nearly all on the leading strand, kept
+# alike by gene conversion). Homologous recombination between two copies of a
+# family inverts the stretch between them when the copies lie inverted, and
+# deletes it (keeping one copy) when they lie direct: such rearrangements end
+# inside repeat copies, where no alignment can place them to the base.
+#
+# Every copy is a stretch of ancestry that the Repeats registry knows: copies
+# of the ancestor are ancestral bases like any other, and a copy that a
+# transposition makes on one lineage gets ancestry of its own, past the end of
+# the ancestor (positions anc_len and up), which no other lineage holds. So the
+# partner blocks of two genomes pair the copies both inherited and leave a
+# transposed copy unpaired: an insertion, not a rearrangement. copies(g) finds
+# a genome's copies through its pieces, whatever happened to them since.
+
+
+class Repeats:
+    """The repeat families of one simulation and the ancestry of their copies,
+    shared by every genome that descends from the ancestor.
+
+      families  [(name, kind, element)]: kind "IS" or "rRNA", element the
+                family's sequence as its first copy reads it
+      units     [(anc, n, family, orient, origin)]: the ancestral stretch
+                [anc, anc + n) is a copy of the family, reading the element
+                forward on the ancestor's forward strand when orient is +1;
+                origin "ancestral" or "transposed"
+      mediated  [(kind, family, first, last, strand)]: recombinations
+                between two copies ("inversion" or "deletion"), first and last
+                the ancestral positions of the ends of the single-copy stretch
+                between the copies that was inverted or deleted, as the genome
+                read it on the ancestor's strand `strand`
+      next      the first free position for the ancestry of a new copy
+    """
+
+    def __init__(self, anc_len):
+        self.families = []
+        self.units = []
+        self.mediated = []
+        self.next = anc_len
+        self.tsd = []  # target-site duplication length of each family (IS)
+
+
+class Copy(tuple):
+    """A repeat copy in a genome: (start, end, strand, family, origin),
+    0-based [start, end); strand +1 when the genome's forward strand reads
+    the family's element forward; origin "ancestral", "transposed" or
+    "hybrid" (parts of two copies joined by a recombination)."""
+    __slots__ = ()
+    start = property(operator.itemgetter(0))
+    end = property(operator.itemgetter(1))
+    strand = property(operator.itemgetter(2))
+    family = property(operator.itemgetter(3))
+    origin = property(operator.itemgetter(4))
+
+
+def copies(g, join=50):
+    """The repeat copies g holds, by start: pieces of the copies' ancestry that
+    follow one another on one strand within `join` bp (small indels, a
+    target-site duplication) are one copy."""
+    rep = g.rep
+    if rep is None or not rep.units:
+        return []
+    runs = sorted((a, n, st, s) for (a, n, st), s in zip(g.segs, g.starts()) if a >= 0)
+    keys = [r[0] for r in runs]
+    pieces = []
+    for u, (ua, un, fam, orient, origin) in enumerate(rep.units):
+        i = max(0, bisect.bisect_right(keys, ua) - 1)
+        while i < len(runs) and runs[i][0] < ua + un:
+            a, n, st, s = runs[i]
+            lo, hi = max(a, ua), min(a + n, ua + un)
+            if lo < hi:
+                gs = s + (lo - a) if st > 0 else s + (a + n - hi)
+                pieces.append((gs, gs + hi - lo, st * orient, fam, u))
+            i += 1
+    pieces.sort()
+    out = []
+    units = []
+    for s, e, st, fam, u in pieces:
+        if out and out[-1][3] == fam and out[-1][2] == st and 0 <= s - out[-1][1] <= join:
+            out[-1][1] = e
+            units[-1].add(u)
+            continue
+        out.append([s, e, st, fam, None])
+        units.append({u})
+    for c, us in zip(out, units):
+        c[4] = rep.units[next(iter(us))][4] if len(us) == 1 else "hybrid"
+    return [Copy(c) for c in out]
+
+
+def _mutated(rng, seq, rate):
+    if rate <= 0:
+        return seq
+    b = list(seq)
+    for i in range(len(b)):
+        if rng.random() < rate:
+            b[i] = rng.choice([x for x in BASES if x != b[i]])
+    return "".join(b)
+
+
+def add_families(g, rng, is_families=3, is_copies=None, rrna=5, gc=0.5, copy_rate=0.001):
+    """The ancestor g (one piece, origin at 0) with repeat families written
+    over its sequence: is_families IS families of is_copies copies each (4-15
+    when None), elements of 0.8-2.5 kb ending in inverted repeats of 15-40 bp,
+    copies anywhere on either strand; rrna rRNA operons of 4.8-5.4 kb within
+    40% of a replichore from the origin, on the leading strand but for one in
+    ten. Each copy differs from its element at copy_rate per base (copies of
+    an active IS, operons homogenised by gene conversion). Returns the new
+    ancestor, whose .rep holds the families."""
+    if len(g.segs) != 1 or g.segs[0] != (0, len(g), 1):
+        raise ValueError("add_families needs an ancestor of one piece")
+    L = len(g)
+    rep = Repeats(L)
+    seq = list(g.seq)
+    taken = []  # [start, end) of the copies written
+
+    def free(s, n, gap=500):
+        return 0 <= s and s + n <= L and all(s + n + gap <= a or s >= b + gap for a, b in taken)
+
+    def write(s, element, strand, fam):
+        copy = _mutated(rng, element, copy_rate)
+        seq[s:s + len(copy)] = revcomp(copy) if strand < 0 else copy
+        taken.append((s, s + len(copy)))
+        rep.units.append((s, len(copy), fam, strand, "ancestral"))
+
+    half = L // 2
+    for k in range(rrna):
+        if k == 0:
+            rep.families.append(("rRNA", "rRNA", _skewed(rng, rng.randint(4800, 5400), 0.53, 0.0)))
+            rep.tsd.append(0)
+        element = rep.families[-1][2]
+        fam = len(rep.families) - 1
+        for _ in range(10000):
+            d = int(rng.uniform(0.005, 0.4) * half)
+            first = rng.random() < 0.5  # replichore 1 runs from the origin forward
+            s = d if first else L - d - len(element)
+            if free(s, len(element)):
+                break
+        else:
+            raise ValueError("no room for the rRNA operons; make the genome longer")
+        leading = 1 if first else -1
+        write(s, element, leading if rng.random() < 0.9 else -leading, fam)
+    for f in range(is_families):
+        ir = _skewed(rng, rng.randint(15, 40), gc, 0.0)
+        body = _skewed(rng, rng.randint(800, 2500) - 2 * len(ir), gc, 0.0)
+        element = ir + body + revcomp(ir)
+        rep.families.append((f"IS{f + 1}", "IS", element))
+        rep.tsd.append(rng.randint(3, 9))
+        fam = len(rep.families) - 1
+        for _ in range(is_copies if is_copies is not None else rng.randint(4, 15)):
+            for _ in range(10000):
+                s = rng.randrange(0, L - len(element))
+                if free(s, len(element)):
+                    break
+            else:
+                raise ValueError("no room for the IS copies; make the genome longer")
+            write(s, element, 1 if rng.random() < 0.5 else -1, fam)
+    rep.units.sort()
+    return Genome("".join(seq), [(0, L, 1)], L, rep)
+
+
+def _copy_ends(g, cps=None):
+    cps = copies(g) if cps is None else cps
+    return sorted({x for c in cps for x in (c.start, c.end % len(g))})
+
+
+def _event_breakpoints(g, cps):
+    """breakpoints(g) but the ends of whole copies (a transposed copy and its
+    target-site duplication are an insertion, which later events may span);
+    the points where recombination joined two copies stay."""
+    ends = _copy_ends(g, cps)
+    out = []
+    for b in breakpoints(g):
+        i = bisect.bisect_left(ends, b - 25)
+        if i < len(ends) and ends[i] <= b + 25:
+            continue
+        out.append(b)
+    return out
+
+
+def transpose(g, rng, lineage=""):
+    """A new copy of an IS family at a random site, on a random strand: a copy
+    of one of the family's copies in g (its element if none is left),
+    followed by a duplicate of the target site (the family's 3-9 bp) as
+    transposition leaves it. The copy gets ancestry of its own, so that the
+    truth sees an insertion. Sites inside a copy or within 100 bp of one are
+    avoided. Returns (genome, description)."""
+    rep = g.rep
+    fams = [f for f, (_, kind, _) in enumerate(rep.families) if kind == "IS"]
+    if not fams:
+        raise ValueError("no IS family to transpose")
+    fam = rng.choice(fams)
+    cps = copies(g)
+    donors = [c for c in cps if c.family == fam and c.origin != "hybrid"]
+    if donors:
+        c = rng.choice(donors)
+        element = g.seq[c.start:c.end] if c.strand > 0 else revcomp(g.seq[c.start:c.end])
+    else:
+        element = rep.families[fam][2]
+    L = len(g)
+    tsd = rep.tsd[fam]
+    starts = [c.start for c in cps]
+    for _ in range(10000):
+        at = rng.randrange(tsd, L)
+        i = bisect.bisect_right(starts, at + 100)
+        if i == 0 or cps[i - 1].end + 100 <= at - tsd:
+            if i >= len(cps) or cps[i].start > at + 100:
+                break
+    else:
+        raise ValueError("no room for a transposition")
+    strand = 1 if rng.random() < 0.5 else -1
+    text = element if strand > 0 else revcomp(element)
+    unit = Genome(text, [(rep.next, len(text), 1)], g.anc_len, rep)
+    rep.units.append((rep.next, len(text), fam, strand, "transposed"))
+    rep.next += len(text)
+    h = take([(g, 0, at, 1), (unit, 0, len(unit), 1), g.seq[at - tsd:at], (g, at, L, 1)])
+    name = rep.families[fam][0]
+    return h, f"transposition{' ' + lineage if lineage else ''} {name} {len(text)} at {at} {'+' if strand > 0 else '-'}"
+
+
+def lose_copy(g, rng, lineage=""):
+    """An IS copy lost (cut out, the flanks joined). Returns (genome,
+    description), or (g, None) when no whole IS copy is left."""
+    rep = g.rep
+    cps = [c for c in copies(g) if rep.families[c.family][1] == "IS" and c.origin != "hybrid"]
+    if not cps:
+        return g, None
+    c = rng.choice(cps)
+    name = rep.families[c.family][0]
+    where = f" {lineage}" if lineage else ""
+    return delete(g, c.start, c.end), f"copy lost{where} {name} {c.end - c.start} at {c.start}"
+
+
+def is_activity(g, rng, transpositions, losses, lineage=""):
+    """transpositions new IS copies and losses copies lost along one lineage,
+    in random order. Returns (genome, descriptions)."""
+    steps = ["t"] * transpositions + ["l"] * losses
+    rng.shuffle(steps)
+    done = []
+    for s in steps:
+        g, d = transpose(g, rng, lineage) if s == "t" else lose_copy(g, rng, lineage)
+        if d:
+            done.append(d)
+    return g, done
+
+
+def copy_windows(g, rate):
+    """Diverge windows that mutate every repeat copy of g at `rate` per base
+    at most: copies of a family stay near-identical within a genome (gene
+    conversion, and active IS copies are young), whatever the divergence of
+    the rest."""
+    return [(c.start, c.end, rate) for c in copies(g)]
+
+
+def _unique_anchor(g, cps, pos, step, limit):
+    """The ancestral position (within the ancestor) of the first base from pos
+    on, stepping by step, that lies in no copy and has an ancestor."""
+    L = len(g)
+    starts = [c.start for c in cps]
+    for k in range(limit):
+        p = (pos + k * step) % L
+        i = bisect.bisect_right(starts, p) - 1
+        if i >= 0 and cps[i].start <= p < cps[i].end:
+            continue
+        a = g.ancestral(p)
+        if a and a[0] < g.anc_len:
+            return a[0]
+    return None
+
+
+def recombine(g, kind, rng, lo, hi, bps, margin):
+    """A recombination between two copies of one family, inverted copies for
+    an inversion (kind inv_origin: the stretch holds the origin; inv_terminus:
+    the terminus), direct ones for a deletion, the stretch between them of lo
+    to hi bp and clear of earlier breakpoints. The crossover lies at the same
+    place of the element in both copies (10-90% along it), so both copies
+    stay whole: an inversion swaps their far parts, a deletion keeps one
+    copy made of the first's head and the second's tail. Returns (genome,
+    description) or None when no pair fits."""
+    rep = g.rep
+    L = len(g)
+    cps = copies(g)
+    inverted = kind != "deletion"
+    raw = breakpoints(g)
+    whole = [c for c in cps if not any(c.start < b < c.end for b in raw)]
+    want = None
+    if kind == "inv_origin":
+        want = g.origin()[0]
+    elif kind == "inv_terminus":
+        want = g.terminus()[0]
+    pairs = []
+    for A in whole:
+        for B in whole:
+            if A is B or A.family != B.family or (A.strand != B.strand) != inverted:
+                continue
+            span = (B.end - A.start) % L  # from A's start round to B's end
+            inner = (B.start - A.end) % L
+            if inner + (A.end - A.start) + (B.end - B.start) != span or not lo <= inner <= hi:
+                continue
+            if want is not None and not in_span(want, A.end, B.start):
+                continue
+            if _clear(bps, L, A.start, B.end % L, margin):
+                pairs.append((A, B))
+    if not pairs:
+        return None
+    A, B = rng.choice(pairs)
+    n = min(A.end - A.start, B.end - B.start)
+    k = rng.randint(n // 10, n - n // 10)
+    first = _unique_anchor(g, cps, A.end, 1, 200)
+    last = _unique_anchor(g, cps, B.start - 1, -1, 200)
+    # The strand g reads the stretch on (earlier events may have turned it).
+    strand = locate(g, first)[1] if first is not None else 1
+    p = (A.start + k) % L
+    name = rep.families[A.family][0]
+    if inverted:
+        q = (B.end - k) % L
+        h = invert(g, p, q)
+        what = f"{kind} {(q - p) % L} at {p}-{q} repeat-mediated by {name}"
+        rec = "inversion"
+    else:
+        q = (B.start + k) % L
+        h = delete(g, p, q)
+        what = f"deletion {(q - p) % L} at {p} repeat-mediated by {name}"
+        rec = "deletion"
+    rep.mediated.append((rec, A.family, first, last, strand))
+    return h, what
+
+
+def in_span(x, s, e):
+    """x in the circular interval [s, e)."""
+    return s <= x < e if s <= e else (x >= s or x < e)
+
 
 
 def draft(g, n50, rng, turn=True, shuffle=True, min_len=500):
@@ -617,6 +999,21 @@ def write_truth(path, g1, g2, records2=None, complete2=None, events=(), info=())
                     a record of genome N: START in the concatenation, its first
                     base at COMPLETE_START of the complete genome, turned when -
         #complete 2 LENGTH ORIGIN O_STRAND TERMINUS T_STRAND   (drafts only)
+        #family NUMBER NAME KIND LENGTH       (with repeat families: one a family,
+                    numbered from 1; KIND IS or rRNA, LENGTH its element's)
+        #copy N START END STRAND FAMILY ORIGIN
+                    a repeat copy of genome N, by START (genome 2's cut where
+                    its records end); STRAND + when the genome reads the
+                    family's element forward; ORIGIN ancestral (inherited from
+                    the ancestor), transposed (a new copy on this lineage: an
+                    insertion) or hybrid (two copies joined by recombination)
+        #mediated KIND FAMILY START1 END1 START2 END2
+                    a rearrangement by recombination between two copies of
+                    FAMILY (KIND inversion or deletion): the single-copy stretch
+                    between the copies that was inverted or deleted, from
+                    START to END going forward (START > END: across the end of
+                    the genome) in genome 1 and in genome 2 (0 0 where the
+                    genome lacks it)
         block START1 END1 START2 END2 STRAND
                     gapless partner blocks, 1-based inclusive; with + base
                     START1+k pairs with START2+k, with - with END2-k
@@ -645,10 +1042,49 @@ def write_truth(path, g1, g2, records2=None, complete2=None, events=(), info=())
             o, os_ = place(complete2, 0)
             t, ts = place(complete2, complete2.anc_len // 2)
             f.write(f"#complete 2 {len(complete2)} {o} {os_} {t} {ts}\n")
+        if g1.rep is not None:
+            _write_repeats(f, g1, g2, records2)
         out = []
         for s1, s2, n, st in blocks(g1, g2):
             out.append(f"block\t{s1 + 1}\t{s1 + n}\t{s2 + 1}\t{s2 + n}\t{'+' if st > 0 else '-'}\n")
         f.writelines(out)
+
+
+def locate(g, anc):
+    """(genome position, strand) of ancestral base anc, or None when g lacks
+    it."""
+    for (a, n, strand), s in zip(g.segs, g.starts()):
+        if 0 <= a <= anc < a + n:
+            return (s + anc - a, strand) if strand > 0 else (s + a + n - 1 - anc, strand)
+    return None
+
+
+def _stretch(g, first, last, strand):
+    """1-based (start, end) of the stretch from ancestral base first to last
+    (read on the ancestor's strand `strand`) as g reads it forward, or (0, 0)
+    when g lacks either end."""
+    p = locate(g, first) if first is not None else None
+    q = locate(g, last) if last is not None else None
+    if not p or not q:
+        return 0, 0
+    return (p[0] + 1, q[0] + 1) if p[1] == strand else (q[0] + 1, p[0] + 1)
+
+
+def _write_repeats(f, g1, g2, records2):
+    rep = g1.rep
+    for k, (name, kind, element) in enumerate(rep.families, 1):
+        f.write(f"#family {k} {name} {kind} {len(element)}\n")
+    cuts = sorted({r[1] for r in records2}) if records2 else []
+    for n, g in ((1, g1), (2, g2)):
+        for c in copies(g):
+            s, e = c.start, c.end
+            for x in [x for x in cuts if s < x < e] + [e]:
+                f.write(f"#copy {n} {s + 1} {x} {'+' if c.strand > 0 else '-'} {c.family + 1} {c.origin}\n")
+                s = x
+    for kind, fam, first, last, strand in rep.mediated:
+        s1, e1 = _stretch(g1, first, last, strand)
+        s2, e2 = _stretch(g2, first, last, strand)
+        f.write(f"#mediated {kind} {fam + 1} {s1} {e1} {s2} {e2}\n")
 
 
 def pairwise_divergence(g1, g2, blks=None):
@@ -795,7 +1231,7 @@ def _runs(g, indel=50):
     over the ancestor's end), strand, genome start)]."""
     out = []
     for (a, n, st), s in zip(g.segs, g.starts()):
-        if a < 0:
+        if a < 0 or a >= g.anc_len:
             continue
         if out:
             a0, e0, st0, s0 = out[-1]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scores a backbone of a simulated pair against the pair's exact truth.
 
-    score.py [--map MAP] [--bin DIR --genome2 FASTA] TRUTH BACKBONE
+    score.py [--map MAP] [--repeats TABLE] [--bin DIR --genome2 FASTA] TRUTH BACKBONE
 
 TRUTH is what tests/simulate_pair.py wrote (PREFIX.truth); BACKBONE a
 two-genome backbone file of the pair (spineAlign's or progressiveMauve's), as
@@ -30,6 +30,22 @@ Base-level figures (genome 1's bases):
                           at 1 kb (for a draft in the complete genome 2): the
                           aligner called homology where there is none, or with
                           the wrong copy of a repeat
+
+With repeat families in the truth (simulate_pair.py --is-families, --rrna),
+inversions and breakpoints are those of the single-copy sequence (a transposed
+copy is an insertion; an inversion between two copies ends at their unique
+flanks), and:
+  rows_on_repeats         rows with fewer than 200 bp outside the truth's
+                          copies in either genome (and more inside them), and
+                          those on the minority strand (reverse, read as
+                          inversions)
+  breakpoints_on_repeats  ends of collinear chains made of such rows alone
+  mediated                each inversion made by recombination between two
+                          copies: found when rows place 90% of the single-copy
+                          bases between the copies right at 1 kb; with
+                          --repeats (spineAlign's repeat table) named when the
+                          table has a copy within 300 bp of each end in both
+                          genomes
 
 With --bin (the folder of the suite's programs) and --genome2 (the genome-2
 FASTA the aligner read), the listing-level figures too: the backbone and the
@@ -120,6 +136,7 @@ def main(argv):
     p.add_argument("truth")
     p.add_argument("backbone")
     p.add_argument("--map", help="spineOrient's map, when the backbone is oriented")
+    p.add_argument("--repeats", help="spineAlign's repeat table of the pair (--repeats)")
     p.add_argument("--bin", help="folder of the suite's programs: listing-level figures too")
     p.add_argument("--genome2", help="genome 2 as the aligner read it (FASTA or .fai), with --bin")
     p.add_argument("--min-inversion", type=int, default=1000)
@@ -142,11 +159,19 @@ def main(argv):
               f"{cover:.3f} placed")
     for (s1, e1, s2, e2, st), right in r["misplaced"]:
         print(f"misplaced\trow {s1}-{e1} {'=' if st > 0 else '~'} {s2}-{e2} ({e1 - s1 + 1} bp): {right:.3f} placed")
+    if t.has_repeats():
+        rf = T.repeat_figures(t, rows, T.read_repeat_table(a.repeats) if a.repeats else None)
+        print(f"rows_on_repeats\t{rf['rows_rep']} ({rf['rev_rep']} reverse)")
+        print(f"breakpoints_on_repeats\t{rf['bp_rep']}")
+        for kind, fam, s1, e1, cover, found, named in rf["mediated"]:
+            print(f"mediated\tinversion between copies of {t.families[fam][0]} at genome-1 {s1}-{e1}: "
+                  f"{cover:.3f} placed, {'found' if found else 'missed'}"
+                  + ("" if named is None else f", {'named' if named else 'not named'}"))
     if a.bin:
         if not a.genome2:
             sys.exit("score.py: --bin needs --genome2")
         with tempfile.TemporaryDirectory() as work:
-            f = listing_figures(t, rows, a.bin, a.genome2, work)
+            f = listing_figures(t.single(), rows, a.bin, a.genome2, work)
             for k in ("backbone_share", "inversions", "dcj_distance", "truth_backbone_share", "truth_inversions",
                       "truth_dcj_distance", "true_order_dcj_distance", "truth_true_order_dcj_distance"):
                 if k in f:

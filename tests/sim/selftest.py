@@ -12,7 +12,14 @@
   * a backbone of the exact truth scores 1 everywhere (gapless blocks, joined
     rows, and the same turned and ordered by spineOrient, read back through its
     map) with no row misplaced; genome 2 shifted by 5 kb scores 0, every row
-    misplaced.
+    misplaced;
+  * repeat families: the copies are recorded where they lie, reading their
+    element; a recombination between two inverted copies leaves both copies
+    whole and is one inversion of the single-copy sequence, from flank to
+    flank; a transposed copy is an insertion that only its genome holds; the
+    scorer counts a row that pairs two copies as a reverse row and two
+    breakpoints on repeat sequence, and a repeat table names the inversion's
+    repeat only when it lists copies at its ends.
 Prints one line per check; exit status 1 when one fails.
 """
 import os
@@ -126,7 +133,113 @@ def main(argv):
                   f"{r['placed_1k']:.4f} {r['found']:.4f} {r['inversions_found']} {r['bp_f1']:.4f}")
             check(f"{name}: there are inversions to find, one across the origin",
                   r["inversions"] >= 3 and r["across_origin"] >= 1, f"{r['inversions']}, {r['across_origin']}")
+        repeat_checks(work)
     return 1 if failed else 0
+
+
+def identity(a, b):
+    return sum(map(str.__eq__, a, b)) / max(len(a), len(b))
+
+
+def oriented(g, c):
+    x = g.seq[c.start:c.end]
+    return x if c.strand > 0 else G.revcomp(x)
+
+
+def write_table(path, t, genomes=(1, 2)):
+    """A repeat table in spineAlign's format listing the truth's copies."""
+    with open(path, "w") as f:
+        f.write(f"#record\t1\tgenome1\t{t.len1}\n#record\t2\tgenome2\t{t.len2}\n")
+        f.write("genome\trecord\tstart\tend\tstrand\tfamily\tcopies\tidentity\n")
+        for g in genomes:
+            for s, e, st, fam, _ in t.copies[g]:
+                f.write(f"{g}\tgenome{g}\t{s}\t{e}\t{'+' if st > 0 else '-'}\t{fam}\t2\t0.999\n")
+
+
+def repeat_checks(work):
+    rng = random.Random(11)
+    anc = G.add_families(G.ancestor(200_000, rng, repeats=0), rng, is_families=2, is_copies=5, rrna=4)
+    cps = G.copies(anc)
+    elements = [f[2] for f in anc.rep.families]
+    check("every copy is recorded, reading its family's element",
+          len(cps) == 14 and all(identity(oriented(anc, c), elements[c.family]) >= 0.99 for c in cps),
+          f"{len(cps)} copies")
+    half = len(anc) // 2
+    rrna = [c for c in cps if anc.rep.families[c.family][1] == "rRNA"]
+    leading = sum((c.start < half) == (c.strand > 0) for c in rrna)
+    check("rRNA operons near the origin, on the leading strand", len(rrna) == 4 and leading >= 3
+          and all(min(c.start, len(anc) - c.end) < 0.4 * half for c in rrna), f"{leading} of {len(rrna)} leading")
+
+    # Two inverted copies recombine: one inversion of the single-copy sequence.
+    g2, what = G.recombine(anc, "inversion", rng, 1000, 100_000, G.breakpoints(anc), 1000)
+    path = os.path.join(work, "mediated.truth")
+    G.write_truth(path, anc, g2, events=[what])
+    t = T.Truth(path)
+    exact = all(anc.seq[s1:s1 + n] == (g2.seq[s2:s2 + n] if st > 0 else G.revcomp(g2.seq[s2:s2 + n]))
+                for s1, s2, n, st in G.blocks(anc, g2))
+    after = G.copies(g2)
+    hybrids = [c for c in after if c.origin == "hybrid"]
+    check("a recombination between inverted copies keeps the blocks exact and both copies whole",
+          exact and len(after) == len(cps) and len(hybrids) == 2
+          and all(identity(oriented(g2, c), elements[c.family]) >= 0.99 for c in hybrids), what)
+    (kind, fam, s1, e1, s2, e2), = t.mediated
+    single = t.single()
+    rows = T.truth_rows(single)
+    rev = [r for r in rows if r[4] < 0]
+    r = T.score(t, rows)
+    rf = T.repeat_figures(t, rows)
+    check("the single-copy truth inverts the stretch between the copies, flank to flank",
+          kind == "inversion" and len(rev) == 1 and (rev[0][0], rev[0][1]) == (s1, e1)
+          and r["inversions"] == r["inversions_found"] == 1 and r["bp_f1"] == 1
+          and rf["mediated"][0][5] and rf["rows_rep"] == rf["bp_rep"] == 0,
+          f"{[(a, b) for a, b, *_ in rev]} for {s1}-{e1}")
+    r = T.score(t, T.truth_rows(t, gapless=True))
+    check("the whole truth's rows (copies paired to the crossover) match the same breakpoints",
+          r["bp_f1"] == 1 and r["inversions_found"] == r["inversions"] == 1)
+    tab = os.path.join(work, "mediated.repeats")
+    write_table(tab, t)
+    named = T.repeat_figures(t, rows, T.read_repeat_table(tab))["mediated"][0][6]
+    write_table(tab, t, genomes=(1,))
+    half_named = T.repeat_figures(t, rows, T.read_repeat_table(tab))["mediated"][0][6]
+    check("a repeat table names the inversion's repeat only with copies at its ends in both genomes",
+          named is True and half_named is False)
+
+    # A transposed copy: an insertion, not a rearrangement.
+    g3, what = G.transpose(anc, rng, "2")
+    path = os.path.join(work, "transposed.truth")
+    G.write_truth(path, anc, g3, events=[what])
+    t = T.Truth(path)
+    new = [c for c in t.copies[2] if c[4] == "transposed"]
+    paired2 = T.merge([(b[2], b[3]) for b in t.blocks])
+    r = T.score(t, T.truth_rows(t.single()))
+    check("a transposed copy is recorded in its genome alone, unpaired, and inverts nothing",
+          len(new) == 1 and not any(c[4] == "transposed" for c in t.copies[1])
+          and T.overlap_len(paired2, [[new[0][0], new[0][1]]]) == 0 and len(t.copies[2]) == len(cps) + 1
+          and r["inversions"] == 0 and r["bp_f1"] == 1, what)
+    # A row pairing the new copy with a copy of its family elsewhere in
+    # genome 1, on the other strand: a reverse row on repeat sequence alone.
+    s2, e2, st2, fam, _ = new[0]
+    s1, e1, st1, _, _ = next(c for c in t.copies[1] if c[3] == fam)
+    rows = T.truth_rows(t.single(), gapless=True) + [(s1, e1, s2, e2, -1)]
+    rf = T.repeat_figures(t, rows)
+    check("a row pairing two copies is a reverse row and two breakpoints on repeat sequence",
+          rf["rows_rep"] == 1 and rf["rev_rep"] == 1 and rf["bp_rep"] == 2,
+          f"{rf['rows_rep']} {rf['rev_rep']} {rf['bp_rep']}")
+
+    # The command line: copies of both genomes and the recombinations recorded.
+    prefix = simulate(work, "repeats", "--length", "300000", "--seed", "5", "--divergence", "0.02", "--events", "6",
+                      "--repeats", "0", "--is-families", "2", "--is-copies", "6", "--rrna", "4", "--transposed", "3",
+                      "--mediated", "1", "--rotate", "--flip")
+    t = T.Truth(prefix + ".truth")
+    rows = T.truth_rows(t.single())
+    r = T.score(t, rows)
+    rf = T.repeat_figures(t, rows)
+    med = [m for m in t.mediated if m[0] == "inversion"]
+    check("simulate_pair: copies of both genomes and the repeat-mediated inversions recorded; the truth finds them",
+          t.copies[1] and t.copies[2] and med and len(rf["mediated"]) == len(med)
+          and all(m[5] for m in rf["mediated"]) and r["inversions_found"] == r["inversions"]
+          and rf["rev_rep"] == rf["bp_rep"] == 0,
+          f"{len(t.copies[1])}/{len(t.copies[2])} copies, {len(med)} mediated inversions")
 
 
 if __name__ == "__main__":

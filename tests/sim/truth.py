@@ -32,6 +32,14 @@ class Truth:
         self.genomes = {}
         self.records = {1: [], 2: []}
         self.complete2 = None
+        # Repeat families (#family), their copies in each genome (#copy:
+        # (start, end, strand, family, origin), 1-based inclusive) and the
+        # rearrangements made by recombination between copies (#mediated:
+        # (kind, family, start1, end1, start2, end2)).
+        self.families = {}
+        self.copies = {1: [], 2: []}
+        self.mediated = []
+        self._single = None
         blocks = []
         with open(path) as f:
             first = f.readline()
@@ -52,6 +60,12 @@ class Truth:
                     self.records[int(p[1])].append((p[2], int(p[3]), int(p[4]), int(p[5]), 1 if p[6] == "+" else -1))
                 elif p[0] == "#complete":
                     self.complete2 = (int(p[2]), int(p[3]), p[4], int(p[5]), p[6])
+                elif p[0] == "#family":
+                    self.families[int(p[1])] = (p[2], p[3], int(p[4]))
+                elif p[0] == "#copy":
+                    self.copies[int(p[1])].append((int(p[2]), int(p[3]), 1 if p[4] == "+" else -1, int(p[5]), p[6]))
+                elif p[0] == "#mediated":
+                    self.mediated.append((p[1], int(p[2])) + tuple(int(x) for x in p[3:7]))
                 else:
                     raise ValueError(f"{path}: line {lineno}: not a truth line")
         self.blocks = blocks
@@ -81,7 +95,40 @@ class Truth:
         c.records = {1: self.records[1], 2: [("genome2", 1, c.len2, 1, 1)]}
         c.rec_starts2 = [1]
         c.complete2 = None
+        c._single = None
+        cps = []
+        for s, e, st, fam, origin in self.copies[2]:
+            (a, sa), (b, _) = self.to_complete(s), self.to_complete(e)
+            cps.append((min(a, b), max(a, b), st * sa, fam, origin))
+        c.copies = {1: self.copies[1], 2: sorted(cps)}
+        c.mediated = []
+        for kind, fam, s1, e1, s2, e2 in self.mediated:
+            if s2 and e2:
+                (a, sa), (b, _) = self.to_complete(s2), self.to_complete(e2)
+                s2, e2 = (a, b) if sa > 0 else (b, a)
+            c.mediated.append((kind, fam, s1, e1, s2, e2))
         return c
+
+    def has_repeats(self):
+        return bool(self.copies[1] or self.copies[2])
+
+    def single(self):
+        """The truth of the single-copy sequence: the partner blocks without
+        the bases that lie in a repeat copy of either genome (a copy's
+        partner is a matter of which copy recombined with which, not of
+        where the genome's sequence went). Its chains are the rearrangements
+        of the unique sequence: a transposed copy is an insertion, and an
+        inversion between two copies ends at the copies' unique flanks. The
+        same object when the truth records no copies."""
+        if not self.has_repeats():
+            return self
+        if self._single is None:
+            c = object.__new__(Truth)
+            c.__dict__.update(self.__dict__)
+            c.blocks = unique_blocks(self.blocks, self.copies[1], self.copies[2])
+            c._single = c
+            self._single = c
+        return self._single
 
     def to_complete(self, x):
         """(position in the complete genome 2, strand) of draft position x."""
@@ -443,8 +490,10 @@ def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000
         "placed_1k": total(far) / aligned_bp if aligned_bp else float("nan"),
         "found": overlap_len(far, shared) / shared_bp if shared_bp else float("nan"),
     }
-    # Inversions: truth chains on the strand that holds the fewer bases.
-    items = t.blocks
+    # Inversions: truth chains on the strand that holds the fewer bases, of
+    # the single-copy sequence when the truth records repeat copies.
+    single = t.single()
+    items = single.blocks
     rec = t.record2 if t.is_draft() else None
     chs = chains(items, t.len1, t.len2, rec)
     fwd = sum(items[i][1] - items[i][0] + 1 for ch in chs for i in ch if items[i][4] > 0)
@@ -459,8 +508,12 @@ def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000
         length = arc_len(s, e, t.len1)
         if length < min_inversion:
             continue
-        arcs = [(s, e)] if s <= e else [(s, t.len1), (1, e)]
-        cover = overlap_len(far, merge(arcs)) / length
+        if single is t:
+            arcs = [(s, e)] if s <= e else [(s, t.len1), (1, e)]
+            cover = overlap_len(far, merge(arcs)) / length
+        else:  # the chain's own bases: copies inside it have no place
+            own = merge([(items[i][0], items[i][1]) for i in ch])
+            cover = overlap_len(far, own) / total(own)
         ok = cover >= min_cover
         across = in_arc(t.origin1, s, e)
         inv += 1
@@ -474,6 +527,12 @@ def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000
     # Breakpoints within bp_tol in both genomes.
     tb = breakpoints(items, t.len1, t.len2, rec)
     pb = breakpoints(rows, t.len1, t.len2, rec)
+    if single is not t:
+        # Measured along the single-copy sequence: a chain that ends anywhere
+        # in a copy ends where the single-copy truth's does, at its flank.
+        u1, u2 = unique_coord(t.copies[1]), unique_coord(t.copies[2])
+        tb = sorted((u1(x), u2(y)) for x, y in tb)
+        pb = sorted((u1(x), u2(y)) for x, y in pb)
     rec_hits = near_count(tb, pb, bp_tol)
     prec_hits = near_count(pb, tb, bp_tol)
     recall = rec_hits / len(tb) if tb else 1.0
@@ -483,4 +542,180 @@ def score(t, rows, min_inversion=1000, min_cover=0.9, tol_near=100, tol_far=1000
     res["bp_recall"] = recall
     res["bp_precision"] = precision
     res["bp_f1"] = 2 * recall * precision / (recall + precision) if recall + precision else 0.0
+    return res
+
+
+# ---------------------------------------------------------------- repeats
+
+def copy_intervals(cps):
+    """The bases of a genome's copies, merged: [[start, end]], 1-based."""
+    return merge([(c[0], c[1]) for c in cps])
+
+
+def unique_blocks(blocks, copies1, copies2):
+    """Blocks without the bases that lie in a copy of genome 1, or whose
+    partner lies in a copy of genome 2."""
+    m1, m2 = copy_intervals(copies1), copy_intervals(copies2)
+    k1, k2 = [m[0] for m in m1], [m[0] for m in m2]
+
+    def cut(iv, keys, s, e):
+        """Parts of [s, e] inside the merged intervals iv."""
+        out = []
+        i = max(0, bisect.bisect_right(keys, s) - 1)
+        while i < len(iv) and iv[i][0] <= e:
+            a, b = max(s, iv[i][0]), min(e, iv[i][1])
+            if a <= b:
+                out.append((a, b))
+            i += 1
+        return out
+    out = []
+    for s1, e1, s2, e2, st in blocks:
+        drop = [(a - s1, b - s1) for a, b in cut(m1, k1, s1, e1)]
+        for a, b in cut(m2, k2, s2, e2):
+            drop.append((a - s2, b - s2) if st > 0 else (e2 - b, e2 - a))
+        if not drop:
+            out.append((s1, e1, s2, e2, st))
+            continue
+        k = 0
+        n = e1 - s1 + 1
+        for a, b in merge(drop) + [[n, n]]:
+            if a > k:
+                x1, y1 = s1 + k, s1 + a - 1
+                if st > 0:
+                    out.append((x1, y1, s2 + k, s2 + a - 1, st))
+                else:
+                    out.append((x1, y1, e2 - a + 1, e2 - k, st))
+            k = b + 1
+    out.sort()
+    return out
+
+
+def read_repeat_table(path):
+    """spineAlign's repeat table (common/repeattable.hpp): {genome: [(start,
+    end, strand, family)]} along each genome's records laid end to end,
+    1-based inclusive."""
+    offsets = {1: {}, 2: {}}
+    at = {1: 0, 2: 0}
+    out = {1: [], 2: []}
+    with open(path) as f:
+        for line in f:
+            p = line.rstrip("\n").split("\t")
+            if p[0] == "#record":
+                g = int(p[1])
+                offsets[g][p[2]] = at[g]
+                at[g] += int(p[3])
+            elif p[0] in ("1", "2"):
+                g = int(p[0])
+                off = offsets[g][p[1]]
+                out[g].append((off + int(p[2]), off + int(p[3]), -1 if p[4] == "-" else 1, int(p[5])))
+    for g in out:
+        out[g].sort()
+    return out
+
+
+def _near_copy(cps, x, slack):
+    """The copy (start, end, ...) within slack bases of position x, nearest
+    first, or None."""
+    best = None
+    for c in cps:
+        d = 0 if c[0] <= x <= c[1] else min(abs(c[0] - x), abs(x - c[1]))
+        if d <= slack and (best is None or d < best[0]):
+            best = (d, c)
+    return best[1] if best else None
+
+
+def unique_coord(cps):
+    """A genome position's place along the single-copy sequence: the bases
+    before it that lie in no copy (a base inside a copy: those before the
+    copy)."""
+    iv = copy_intervals(cps)
+    keys = [m[0] for m in iv]
+    before = [0]
+    for a, b in iv:
+        before.append(before[-1] + b - a + 1)
+
+    def f(x):
+        i = bisect.bisect_right(keys, x) - 1
+        if i < 0:
+            return x
+        a, b = iv[i]
+        return a - before[i] if x <= b else x - before[i + 1]
+    return f
+
+
+def unique_bp(iv, s, e):
+    """Bases of [s, e] outside the merged intervals iv."""
+    return e - s + 1 - overlap_len([[s, e]], iv)
+
+
+def repeat_figures(t, rows, table=None, min_unique=200, slack=300, min_cover=0.9, tol_far=1000):
+    """How rows (in the aligner's coordinates of genome 2) fare on the truth's
+    repeat copies:
+      rows_rep, rev_rep   rows with fewer than min_unique bases outside the
+                          copies in either genome (and more inside them), and
+                          those of them on the
+                          strand that holds the fewer single-copy bases (they
+                          read as inversions)
+      bp_rep              breakpoints that rest on repeat sequence alone: the
+                          ends of the rows' collinear chains (as the scorer
+                          chains them) made only of such rows
+      mediated            per repeat-mediated inversion (kind, family, start1,
+                          end1, cover, found, named): cover the share of the
+                          inverted stretch's single-copy bases that the rows
+                          place right at 1 kb, found when it reaches min_cover;
+                          named (with a repeat table: None without) when the
+                          table has a copy within slack bases of the stretch's
+                          both ends in both genomes (where the truth has one)
+    """
+    res = {"mediated": []}
+    named = []
+    for kind, fam, s1, e1, s2, e2 in t.mediated:
+        if kind != "inversion" or not s1:
+            continue
+        if table is None:
+            named.append(None)
+            continue
+        # Every end where the genome still holds a copy (one genome's copy
+        # may have been lost since, or its stretch deleted).
+        ends = [(1, s1 - 1), (1, e1 + 1)] + ([(2, s2 - 1), (2, e2 + 1)] if s2 else [])
+        ends = [(g, x) for g, x in ends if _near_copy(t.copies[g], x, slack) is not None]
+        named.append(all(_near_copy(table[g], x, slack) is not None for g, x in ends))
+    if t.is_draft():
+        rows = to_complete_rows(t, rows)
+        t = t.completed()
+    single = t.single()
+    c1, c2 = copy_intervals(t.copies[1]), copy_intervals(t.copies[2])
+    fwd = sum(b[1] - b[0] + 1 for b in single.blocks if b[4] > 0)
+    rev = sum(b[1] - b[0] + 1 for b in single.blocks if b[4] < 0)
+    minority = -1 if fwd >= rev else 1
+    def rests_on_repeats(r):
+        # In either genome: under min_unique bases outside the copies, and
+        # more in them (a short row of unique sequence is no repeat row).
+        for iv, s, e in ((c1, r[0], r[1]), (c2, r[2], r[3])):
+            u = unique_bp(iv, s, e)
+            if u < min_unique and u < e - s + 1 - u:
+                return True
+        return False
+    on_rep = [rests_on_repeats(r) for r in rows]
+    res["rows_rep"] = sum(on_rep)
+    res["rev_rep"] = sum(1 for r, o in zip(rows, on_rep) if o and r[4] == minority)
+    closed = []
+    chs = chains(rows, t.len1, t.len2, None, closed=closed)
+    res["bp_rep"] = 0 if closed else sum(2 for ch in chs if all(on_rep[i] for i in ch))
+    far = placed(rows, _bridged(t), tol_far)
+    shared1 = merge([(b[0], b[1]) for b in single.blocks])
+    k = 0
+    for kind, fam, s1, e1, s2, e2 in t.mediated:
+        if kind != "inversion" or not s1:
+            continue
+        arcs = [[s1, e1]] if s1 <= e1 else [[s1, t.len1], [1, e1]]
+        inside = []
+        for a, b in arcs:
+            for x, y in shared1:
+                if x <= b and y >= a:
+                    inside.append([max(a, x), min(b, y)])
+        inside = merge(inside)
+        cover = overlap_len(far, inside) / total(inside) if inside else float("nan")
+        res["mediated"].append((kind, fam, s1, e1, cover, cover >= min_cover, named[k]))
+        k += 1
     return res
