@@ -318,13 +318,16 @@ def repeat_row(t, brows, sc, bin_dir, prefix, work, tool, table, name, d, ev, le
     return r
 
 
+def num(v):
+    """A figure of the table as a number, or None for NA and the like."""
+    try:
+        return float(v)
+    except (TypeError, ValueError):
+        return None
+
+
 def summarize_repeats(reps):
     """The targets on the pairs with repeat families, per aligner."""
-    def num(v):
-        try:
-            return float(v)
-        except (TypeError, ValueError):
-            return None
     print()
     for tool in ALIGNERS:
         mine = [r for r in reps if r["aligner"] == tool]
@@ -349,11 +352,6 @@ def summarize_repeats(reps):
 
 def summarize(rows):
     """The figures the targets speak of, counted over the grid."""
-    def num(v):
-        try:
-            return float(v)
-        except (TypeError, ValueError):
-            return None
     print()
     for tool in ALIGNERS:
         mine = [r for r in rows if r["aligner"] == tool]
